@@ -1,0 +1,4 @@
+#pragma once
+
+// Starts the program: application object, fonts, the database in the program folder, the main window.
+int runApplication(int argc, char* argv[]);

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "db/Statement.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+// The one connection to the program's database file. Every statement goes through here with bound values.
+class Database
+{
+public:
+    Database();
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens the file, creating it with the full schema and the first-run content when it does not exist;
+    // an existing file is opened as it is and only gets what its schema lacks.
+    bool open(const QString& path, QString* error);
+    void close();
+    bool isOpen() const;
+    QString path() const { return m_path; }
+
+    // Runs a statement; the returned query is active on success and positioned before the first row.
+    QSqlQuery run(const Statement& statement, QString* error = nullptr, bool forwardOnly = true) const;
+    bool exec(const Statement& statement, QString* error = nullptr) const;
+    // All rows of a (small) result.
+    QList<QSqlRecord> records(const Statement& statement, QString* error = nullptr, bool* ok = nullptr) const;
+    // The first column of the first row, or an invalid value when there is no row or on error.
+    QVariant value(const Statement& statement, QString* error = nullptr, bool* ok = nullptr) const;
+    bool hasRows(const Statement& statement, QString* error = nullptr, bool* ok = nullptr) const;
+
+    QSqlDatabase connection() const;
+    QString connectionName() const { return m_name; }
+
+private:
+    QString m_name;
+    QString m_path;
+};
+
+// Reads an error text the way the operator should see it.
+QString errorText(const QSqlError& error);

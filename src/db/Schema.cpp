@@ -1,0 +1,213 @@
+#include "db/Schema.h"
+
+#include "app/Password.h"
+#include "db/Database.h"
+#include "db/Transaction.h"
+
+#include <QSqlRecord>
+
+namespace Schema {
+namespace {
+
+const QString Key = QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+const QString Text = QStringLiteral("TEXT");
+const QString Real = QStringLiteral("REAL");
+const QString Int = QStringLiteral("INTEGER");
+
+QList<Column> dictionary(const QString& nameColumn, QList<Column> extra = {})
+{
+    QList<Column> columns{{"id", Key}, {nameColumn, Text}, {"py", Text}, {"wb", Text}};
+    columns += extra;
+    return columns;
+}
+
+QList<Column> stockInLines()
+{
+    return {{"单据号", Text}, {"名称", Text},   {"数量", Real},   {"批发价", Real}, {"实进价", Real},
+            {"零售价", Real}, {"批号", Text},   {"生产期", Text}, {"有效期", Text}, {"类型", Text},
+            {"单位", Text},   {"拼音码", Text}, {"五笔码", Text}, {"自编码", Text}};
+}
+
+QList<Table> storeTables(const QString& prefix, const QString& store, const QString& batchRef)
+{
+    QList<Column> stockOutLines = stockInLines();
+    stockOutLines.append({batchRef, Int});
+    return {
+        {prefix + "rk",
+         {{"单据号", Text}, {"供货单位", Text}, {store, Text}, {"经办人", Text}, {"时间", Text}, {"操作员", Text},
+          {"供货单号", Text}}},
+        {prefix + "rkyp", stockInLines()},
+        {prefix + "ck",
+         {{"单据号", Text}, {"领货单位", Text}, {store, Text}, {"经办人", Text}, {"时间", Text}, {"操作员", Text}}},
+        {prefix + "ckyp", stockOutLines},
+        {prefix + "kcsub",
+         {{"id", Key},       {store, Text},      {"名称", Text},     {"拼音码", Text},   {"五笔码", Text},
+          {"自编码", Text},   {"结存", Real},     {"单位", Text},     {"批发价", Real},   {"实进价", Real},
+          {"零售价", Real},   {"批号", Text},     {"生产期", Text},   {"有效期", Text},   {"类型", Text},
+          {"药品编号", Text}, {"供货商", Text},   {"药品类别", Text}, {"条形码", Text}}},
+        {prefix + "tj",
+         {{"id", Key}, {store, Text}, {"名称", Text}, {"结存", Real}, {"单位", Text}, {"调前零售价", Real},
+          {"调后零售价", Real}, {"盈亏", Real}, {"时间", Text}, {"操作员", Text}}},
+    };
+}
+
+QList<Table> buildTables()
+{
+    QList<Table> t{
+        {"Public_User",
+         {{"bh", Text}, {"mz", Text}, {"pwd", Text}, {"qx", Text}, {"tsqx", Text}, {"dayworm", Int + " DEFAULT 0"}}},
+        {"Public_UserInfo", {{"User_Name", Text}, {"User_Addr", Text}, {"User_Tel", Text}}},
+        {"jb_cd", dictionary("cd")},
+        {"jb_gg", dictionary("ypgg")},
+        {"jb_dw", dictionary("jldw")},
+        {"jb_cgry", dictionary("mc")},
+        {"jb_lb", dictionary("jldw")},
+        {"jb_lx", dictionary("jldw")},
+        {"jb_jhs", dictionary("jhs", {{"dz", Text}, {"dh", Text}})},
+        {"jb_ykf", dictionary("mc", {{"lb", Text}})},
+        {"jb_ypbh", {{"编号字母", Text}, {"编号规则", Text}, {"用户设定", Text}}},
+        {"jb_yp",
+         {{"id", Key},         {"名称", Text},     {"拼音码", Text},   {"五笔码", Text},   {"自编码", Text},
+          {"单位", Text},       {"换算系数", Real}, {"整量单位", Text}, {"规格", Text},     {"批发价", Real},
+          {"整量批价", Real},   {"零售价", Real},   {"库存上限", Real}, {"库存下限", Real}, {"产地", Text},
+          {"类型", Text},       {"供货商", Text},   {"药品编号", Text}, {"药品类别", Text}, {"条形码", Text}}},
+    };
+    t += storeTables("yk_", "药库", "库存ID");
+    t += storeTables("yf_", "药房", "药房库存ID");
+    t.append({"jb_ghsfk",
+              {{"id", Key},
+               {"供货商", Text},
+               {"名称", Text},
+               {"实进价", Real},
+               {"单位", Text},
+               {"数量", Real},
+               {"小计", Real},
+               {"是否付款", Text + " DEFAULT '否'"},
+               {"付款系数", Real + " DEFAULT 1"},
+               {"付款金额", Real},
+               // unpaid rows carry the moment they were booked, so the payment query's period finds them
+               {"付款时间", Text + " DEFAULT (datetime('now','localtime'))"},
+               {"入库时间", Text}}});
+    return t;
+}
+
+QStringList buildExtras()
+{
+    QStringList s;
+    for (const QString p : {QStringLiteral("yk_"), QStringLiteral("yf_")}) {
+        // a document number is stored once per header table
+        s << QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ix_%1rk_djh ON %1rk(单据号)").arg(p)
+          << QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ix_%1ck_djh ON %1ck(单据号)").arg(p)
+          << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1rk_sj ON %1rk(时间)").arg(p)
+          << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1ck_sj ON %1ck(时间)").arg(p)
+          << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1rkyp_djh ON %1rkyp(单据号)").arg(p)
+          << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1rkyp_mc ON %1rkyp(名称)").arg(p)
+          << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1ckyp_djh ON %1ckyp(单据号)").arg(p)
+          << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1ckyp_mc ON %1ckyp(名称)").arg(p)
+          << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1kcsub_mc ON %1kcsub(名称, 批号)").arg(p)
+          << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1tj_sj ON %1tj(时间)").arg(p)
+          << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1tj_mc ON %1tj(名称)").arg(p);
+    }
+    s << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_jb_yp_mc_gg ON jb_yp(名称, 规格)")
+      << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_jb_ghsfk_rksj ON jb_ghsfk(入库时间)")
+      << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_jb_ghsfk_fksj ON jb_ghsfk(付款时间)")
+      << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_jb_ghsfk_ghs ON jb_ghsfk(供货商)")
+      << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_public_user_bh ON Public_User(bh)");
+    return s;
+}
+
+QString createStatement(const Table& table)
+{
+    QStringList columns;
+    for (const Column& c : table.columns)
+        columns << QStringLiteral("\"%1\" %2").arg(c.name, c.declaration);
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS \"%1\" (%2)").arg(table.name, columns.join(", "));
+}
+
+// Adds the columns an older file lacks, at the end (SQLite cannot insert them in between).
+bool addMissingColumns(Database& db, const Table& table, QString* error)
+{
+    const QSqlRecord existing = db.connection().record(table.name);
+    for (const Column& c : table.columns) {
+        if (existing.indexOf(c.name) >= 0 || c.declaration.contains("PRIMARY KEY"))
+            continue;
+        // ALTER TABLE cannot take a non-constant default such as datetime(); such columns come without one
+        QString declaration = c.declaration;
+        if (declaration.contains('('))
+            declaration = declaration.section(" DEFAULT", 0, 0);
+        if (!db.exec({QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN \"%2\" %3").arg(table.name, c.name, declaration), {}},
+                     error))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+const QList<Table>& tables()
+{
+    static const QList<Table> t = buildTables();
+    return t;
+}
+
+const QStringList& extras()
+{
+    static const QStringList s = buildExtras();
+    return s;
+}
+
+bool ensure(Database& db, bool isNew, QString* error)
+{
+    Transaction tx(db, error);
+    if (!tx.isActive())
+        return false;
+    for (const Table& table : tables()) {
+        if (!db.exec({createStatement(table), {}}, error))
+            return false;
+        if (!isNew && !addMissingColumns(db, table, error))
+            return false;
+    }
+    for (const QString& sql : extras()) {
+        if (!db.exec({sql, {}}, error))
+            return false;
+    }
+    if (isNew && !seedFirstRun(db, error))
+        return false;
+    return tx.commit(error);
+}
+
+bool seedFirstRun(Database& db, QString* error)
+{
+    const QList<Statement> seed{
+        {"INSERT INTO Public_User(bh, mz, pwd, qx, tsqx, dayworm) VALUES(?, ?, ?, ?, ?, 0)",
+         {"1000", "管理员", passwordDigest(QString()), QString(45, '1'), "000"}},
+        {"INSERT INTO jb_ypbh(编号字母, 编号规则, 用户设定) VALUES('', '10001', '否')", {}},
+    };
+    for (const Statement& s : seed) {
+        if (!db.exec(s, error))
+            return false;
+    }
+    // name, 拼音码, 五笔码
+    const QList<QStringList> types{{"西药", "XY", "SA"}, {"中成药", "ZCY", "KDA"}, {"中草药", "ZCY", "KAA"},
+                                   {"卫生材料", "WSCL", "BTSO"}};
+    for (const QStringList& r : types) {
+        if (!db.exec({"INSERT INTO jb_lx(jldw, py, wb) VALUES(?, ?, ?)", {r[0], r[1], r[2]}}, error))
+            return false;
+    }
+    const QList<QStringList> units{{"盒", "H", "W"}, {"片", "P", "T"}, {"瓶", "P", "U"}, {"支", "Z", "F"},
+                                   {"袋", "D", "W"}, {"粒", "L", "O"}, {"板", "B", "S"}, {"克", "K", "D"}};
+    for (const QStringList& r : units) {
+        if (!db.exec({"INSERT INTO jb_dw(jldw, py, wb) VALUES(?, ?, ?)", {r[0], r[1], r[2]}}, error))
+            return false;
+    }
+    const QList<QStringList> stores{{"中心药库", "ZXYK", "KNAY", "药库"},
+                                    {"门诊药房", "MZYF", "UYAY", "门诊药房"},
+                                    {"住院药房", "ZYYF", "WBAY", "住院药房"}};
+    for (const QStringList& r : stores) {
+        if (!db.exec({"INSERT INTO jb_ykf(mc, py, wb, lb) VALUES(?, ?, ?, ?)", {r[0], r[1], r[2], r[3]}}, error))
+            return false;
+    }
+    return true;
+}
+
+} // namespace Schema

@@ -1,0 +1,134 @@
+#include "ui/RecordGrid.h"
+
+#include "db/Database.h"
+
+#include <QHeaderView>
+#include <QSqlQueryModel>
+
+RecordGrid::RecordGrid(QWidget* parent)
+    : QTableView(parent), m_model(new QSqlQueryModel(this))
+{
+    setModel(m_model);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setAlternatingRowColors(true);
+    verticalHeader()->setDefaultSectionSize(22);
+    verticalHeader()->setMinimumWidth(18);
+    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid())
+            emit rowDoubleClicked(index.row());
+    });
+}
+
+void RecordGrid::setColumns(const QList<GridColumn>& columns)
+{
+    m_columns = columns;
+    applyColumns();
+}
+
+bool RecordGrid::load(Database& db, const Statement& statement, QString* error)
+{
+    QSqlQuery query = db.run(statement, error, false);
+    if (!query.isActive())
+        return false;
+    m_statement = statement;
+    m_model->setQuery(std::move(query));
+    applyColumns();
+    if (m_model->rowCount() > 0)
+        selectRow(0);
+    return true;
+}
+
+void RecordGrid::clear()
+{
+    m_model->clear();
+    m_statement = {};
+}
+
+void RecordGrid::applyColumns()
+{
+    const QSqlRecord fields = m_model->record();
+    if (m_columns.isEmpty())
+        return;
+    for (int i = 0; i < fields.count(); ++i)
+        setColumnHidden(i, true);
+    for (const GridColumn& c : m_columns) {
+        const int i = fields.indexOf(c.field);
+        if (i < 0)
+            continue;
+        m_model->setHeaderData(i, Qt::Horizontal, c.title);
+        setColumnHidden(i, false);
+        setColumnWidth(i, c.width);
+    }
+}
+
+int RecordGrid::rowCount() const
+{
+    return m_model->rowCount();
+}
+
+int RecordGrid::rowCountAll()
+{
+    while (m_model->canFetchMore())
+        m_model->fetchMore();
+    return m_model->rowCount();
+}
+
+int RecordGrid::currentRowIndex() const
+{
+    const QModelIndex index = currentIndex();
+    return index.isValid() ? index.row() : -1;
+}
+
+void RecordGrid::selectRow(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    int column = 0;
+    while (column < m_model->columnCount() && isColumnHidden(column))
+        ++column;
+    setCurrentIndex(m_model->index(row, column < m_model->columnCount() ? column : 0));
+    QTableView::selectRow(row);
+}
+
+QSqlRecord RecordGrid::recordAt(int row) const
+{
+    return row >= 0 && row < m_model->rowCount() ? m_model->record(row) : QSqlRecord();
+}
+
+QSqlRecord RecordGrid::currentRecord() const
+{
+    return recordAt(currentRowIndex());
+}
+
+QVariant RecordGrid::currentValue(const QString& field) const
+{
+    return currentRecord().value(field);
+}
+
+void RecordGrid::moveFirst()
+{
+    selectRow(0);
+}
+
+void RecordGrid::movePrevious()
+{
+    const int row = currentRowIndex();
+    if (row > 0)
+        selectRow(row - 1);
+}
+
+void RecordGrid::moveNext()
+{
+    const int row = currentRowIndex();
+    if (row + 1 >= m_model->rowCount() && m_model->canFetchMore())
+        m_model->fetchMore();
+    if (row + 1 < m_model->rowCount())
+        selectRow(row + 1);
+}
+
+void RecordGrid::moveLast()
+{
+    selectRow(rowCountAll() - 1);
+}

@@ -1,0 +1,181 @@
+#include "db/Schema.h"
+#include "db/Transaction.h"
+#include "app/Password.h"
+#include "support/TestProgram.h"
+
+#include <QSqlRecord>
+#include <QtTest>
+
+class TstSchema : public QObject
+{
+    Q_OBJECT
+private slots:
+    void newFileHasEveryTableWithColumnsInOrder_data();
+    void newFileHasEveryTableWithColumnsInOrder();
+    void newFileGetsFirstRunContent();
+    void declaredDefaultsApply();
+    void existingFileIsOpenedAsItIsAndGetsMissingColumns();
+    void transactionRollsBackUnlessCommitted();
+    void valuesAreBoundNotPasted();
+    void likePatternMatchesTypedWildcardsLiterally();
+};
+
+void TstSchema::newFileHasEveryTableWithColumnsInOrder_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("columns");
+    const QStringList inLines{"单据号", "名称", "数量", "批发价", "实进价", "零售价", "批号", "生产期", "有效期",
+                              "类型", "单位", "拼音码", "五笔码", "自编码"};
+    QTest::newRow("operators") << "Public_User" << QStringList{"bh", "mz", "pwd", "qx", "tsqx", "dayworm"};
+    QTest::newRow("organisation") << "Public_UserInfo" << QStringList{"User_Name", "User_Addr", "User_Tel"};
+    QTest::newRow("manufacturers") << "jb_cd" << QStringList{"id", "cd", "py", "wb"};
+    QTest::newRow("specifications") << "jb_gg" << QStringList{"id", "ypgg", "py", "wb"};
+    QTest::newRow("units") << "jb_dw" << QStringList{"id", "jldw", "py", "wb"};
+    QTest::newRow("handlers") << "jb_cgry" << QStringList{"id", "mc", "py", "wb"};
+    QTest::newRow("categories") << "jb_lb" << QStringList{"id", "jldw", "py", "wb"};
+    QTest::newRow("types") << "jb_lx" << QStringList{"id", "jldw", "py", "wb"};
+    QTest::newRow("suppliers") << "jb_jhs" << QStringList{"id", "jhs", "py", "wb", "dz", "dh"};
+    QTest::newRow("stores") << "jb_ykf" << QStringList{"id", "mc", "py", "wb", "lb"};
+    QTest::newRow("numbering") << "jb_ypbh" << QStringList{"编号字母", "编号规则", "用户设定"};
+    QTest::newRow("catalogue") << "jb_yp"
+                               << QStringList{"id",     "名称",     "拼音码",   "五笔码", "自编码", "单位",     "换算系数",
+                                              "整量单位", "规格",     "批发价",   "整量批价", "零售价", "库存上限", "库存下限",
+                                              "产地",     "类型",     "供货商",   "药品编号", "药品类别", "条形码"};
+    QTest::newRow("ledger") << "jb_ghsfk"
+                            << QStringList{"id",     "供货商",   "名称",     "实进价",   "单位",     "数量",
+                                           "小计",   "是否付款", "付款系数", "付款金额", "付款时间", "入库时间"};
+    for (const auto& [p, store, ref] : {std::tuple{"yk_", "药库", "库存ID"}, std::tuple{"yf_", "药房", "药房库存ID"}}) {
+        const QString prefix = p;
+        QTest::newRow(qPrintable(prefix + "rk")) << prefix + "rk"
+            << QStringList{"单据号", "供货单位", store, "经办人", "时间", "操作员", "供货单号"};
+        QTest::newRow(qPrintable(prefix + "rkyp")) << prefix + "rkyp" << inLines;
+        QTest::newRow(qPrintable(prefix + "ck")) << prefix + "ck"
+            << QStringList{"单据号", "领货单位", store, "经办人", "时间", "操作员"};
+        QTest::newRow(qPrintable(prefix + "ckyp")) << prefix + "ckyp" << (inLines + QStringList{ref});
+        QTest::newRow(qPrintable(prefix + "kcsub")) << prefix + "kcsub"
+            << QStringList{"id",     "" + QString(store), "名称",   "拼音码", "五笔码",   "自编码", "结存",
+                           "单位",   "批发价",  "实进价", "零售价", "批号",     "生产期", "有效期",
+                           "类型",   "药品编号", "供货商", "药品类别", "条形码"};
+        QTest::newRow(qPrintable(prefix + "tj")) << prefix + "tj"
+            << QStringList{"id", store, "名称", "结存", "单位", "调前零售价", "调后零售价", "盈亏", "时间", "操作员"};
+    }
+}
+
+void TstSchema::newFileHasEveryTableWithColumnsInOrder()
+{
+    QFETCH(QString, table);
+    QFETCH(QStringList, columns);
+    TestProgram program;
+    const QSqlRecord record = program.db.connection().record(table);
+    QStringList actual;
+    for (int i = 0; i < record.count(); ++i)
+        actual << record.fieldName(i);
+    QCOMPARE(actual, columns);
+    QCOMPARE(program.db.connection().tables().size(), 25 + 1); // and sqlite_sequence of the autoincrement keys
+}
+
+void TstSchema::newFileGetsFirstRunContent()
+{
+    TestProgram program;
+    const auto admin = program.db.records({"SELECT bh, mz, pwd, qx FROM Public_User", {}});
+    QCOMPARE(admin.size(), 1);
+    QCOMPARE(admin[0].value("bh").toString(), "1000");
+    QCOMPARE(admin[0].value("mz").toString(), "管理员");
+    QCOMPARE(admin[0].value("pwd").toString(), "d41d8cd98f00b204e9800998ecf8427e");
+    QCOMPARE(admin[0].value("qx").toString(), QString(45, '1'));
+    const auto rule = program.db.records({"SELECT * FROM jb_ypbh", {}});
+    QCOMPARE(rule.size(), 1);
+    QCOMPARE(rule[0].value("编号规则").toString(), "10001");
+    QCOMPARE(rule[0].value("用户设定").toString(), "否");
+    QCOMPARE(program.db.value({"SELECT group_concat(jldw, ',') FROM jb_lx ORDER BY id", {}}).toString(),
+             "西药,中成药,中草药,卫生材料");
+    QCOMPARE(program.db.value({"SELECT count(*) FROM jb_ykf WHERE lb='药库'", {}}).toInt(), 1);
+    QCOMPARE(program.db.value({"SELECT count(*) FROM jb_ykf WHERE lb like '%药房%'", {}}).toInt(), 2);
+    QVERIFY(program.db.value({"SELECT count(*) FROM jb_dw", {}}).toInt() > 0);
+    QCOMPARE(program.db.value({"SELECT count(*) FROM Public_UserInfo", {}}).toInt(), 0);
+}
+
+void TstSchema::declaredDefaultsApply()
+{
+    TestProgram program;
+    QVERIFY(program.db.exec({"INSERT INTO jb_ghsfk(供货商, 小计) VALUES(?, ?)", {"甲", 12.5}}));
+    const auto row = program.db.records({"SELECT * FROM jb_ghsfk", {}}).value(0);
+    QCOMPARE(row.value("是否付款").toString(), "否");
+    QVERIFY(!row.value("付款时间").toString().isEmpty());
+    QCOMPARE(row.value(6).toDouble(), 12.5); // 小计 is the seventh field
+    // keys are never reused, like an autonumber
+    QVERIFY(program.db.exec({"DELETE FROM jb_ghsfk", {}}));
+    QVERIFY(program.db.exec({"INSERT INTO jb_ghsfk(供货商) VALUES('乙')", {}}));
+    QCOMPARE(program.db.value({"SELECT id FROM jb_ghsfk", {}}).toInt(), 2);
+}
+
+void TstSchema::existingFileIsOpenedAsItIsAndGetsMissingColumns()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("d.mdb");
+    {
+        QSqlDatabase raw = QSqlDatabase::addDatabase("QSQLITE", "raw");
+        raw.setDatabaseName(path);
+        QVERIFY(raw.open());
+        QSqlQuery q(raw);
+        QVERIFY(q.exec("CREATE TABLE Public_User(bh TEXT, mz TEXT, pwd TEXT, qx TEXT)"));
+        QVERIFY(q.exec("INSERT INTO Public_User VALUES('7', '张三', '', '')"));
+        raw.close();
+    }
+    QSqlDatabase::removeDatabase("raw");
+    Database db;
+    QString error;
+    QVERIFY2(db.open(path, &error), qPrintable(error));
+    // no first-run content is added to an existing file, and nothing stored is lost
+    QCOMPARE(db.value({"SELECT group_concat(bh) FROM Public_User", {}}).toString(), "7");
+    QCOMPARE(db.value({"SELECT count(*) FROM jb_ypbh", {}}).toInt(), 0);
+    QVERIFY(db.connection().record("Public_User").indexOf("dayworm") >= 0);
+    QVERIFY(db.connection().tables().contains("yf_kcsub"));
+}
+
+void TstSchema::transactionRollsBackUnlessCommitted()
+{
+    TestProgram program;
+    {
+        Transaction tx(program.db);
+        QVERIFY(tx.isActive());
+        QVERIFY(program.db.exec({"INSERT INTO jb_cd(cd) VALUES('甲')", {}}));
+    }
+    QCOMPARE(program.db.value({"SELECT count(*) FROM jb_cd", {}}).toInt(), 0);
+    {
+        Transaction tx(program.db);
+        QVERIFY(program.db.exec({"INSERT INTO jb_cd(cd) VALUES('乙')", {}}));
+        QVERIFY(tx.commit());
+    }
+    QCOMPARE(program.db.value({"SELECT count(*) FROM jb_cd", {}}).toInt(), 1);
+    // a second document with a stored number is refused by the unique index
+    QVERIFY(program.db.exec({"INSERT INTO yk_rk(单据号) VALUES('20261212-10001')", {}}));
+    QString error;
+    QVERIFY(!program.db.exec({"INSERT INTO yk_rk(单据号) VALUES('20261212-10001')", {}}, &error));
+    QVERIFY(!error.isEmpty());
+}
+
+void TstSchema::valuesAreBoundNotPasted()
+{
+    TestProgram program;
+    const QString name = "O'Brien\"; DROP TABLE jb_cd; --";
+    QVERIFY(program.db.exec({"INSERT INTO jb_cd(cd) VALUES(?)", {name}}));
+    QCOMPARE(program.db.value({"SELECT cd FROM jb_cd WHERE cd=?", {name}}).toString(), name);
+}
+
+void TstSchema::likePatternMatchesTypedWildcardsLiterally()
+{
+    TestProgram program;
+    for (const char* code : {"AB%C", "ABXC", "A_1", "AZ1"})
+        QVERIFY(program.db.exec({"INSERT INTO jb_cd(cd, py) VALUES('x', ?)", {code}}));
+    auto count = [&](const QString& typed) {
+        return program.db.value({"SELECT count(*) FROM jb_cd WHERE py like ? escape '\\'", {containsPattern(typed)}}).toInt();
+    };
+    QCOMPARE(count("B%"), 1);
+    QCOMPARE(count("_"), 1);
+    QCOMPARE(count("ab"), 2); // letter case is ignored
+    QCOMPARE(count(""), 4);
+}
+
+QTEST_MAIN(TstSchema)
+#include "tst_Schema.moc"

@@ -1,0 +1,66 @@
+#include "support/ModalDriver.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+
+QString messageText(QWidget* box)
+{
+    auto* messageBox = qobject_cast<QMessageBox*>(box);
+    return messageBox ? messageBox->text() : QString();
+}
+
+ModalDriver::ModalDriver()
+{
+    m_timer.setInterval(5);
+    connect(&m_timer, &QTimer::timeout, this, &ModalDriver::poll);
+    m_timer.start();
+}
+
+ModalDriver::~ModalDriver() = default;
+
+ModalDriver& ModalDriver::then(std::function<void(QWidget*)> step)
+{
+    m_steps.enqueue(std::move(step));
+    return *this;
+}
+
+ModalDriver& ModalDriver::answer(QMessageBox::StandardButton button)
+{
+    return then([this, button](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (!box) {
+            unexpected << QStringLiteral("expected a message box, got %1 \"%2\"").arg(w->objectName(), w->windowTitle());
+            if (auto* dialog = qobject_cast<QDialog*>(w))
+                dialog->reject();
+            return;
+        }
+        texts << box->text();
+        titles << box->windowTitle();
+        if (QAbstractButton* b = box->button(button))
+            b->click();
+        else
+            box->reject();
+    });
+}
+
+void ModalDriver::poll()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible() || m_seen.contains(modal))
+        return;
+    m_seen.insert(modal);
+    QPointer<QWidget> guard(modal);
+    connect(modal, &QObject::destroyed, this, [this, modal] { m_seen.remove(modal); });
+    if (m_steps.isEmpty()) {
+        const QString text = messageText(modal);
+        unexpected << (text.isEmpty() ? modal->objectName() + " " + modal->windowTitle() : text);
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        return;
+    }
+    const auto step = m_steps.dequeue();
+    step(modal);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QObject>
+#include <QPointer>
+#include <QQueue>
+#include <QSet>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+
+// Answers the modal windows a test opens, one step per window, in the order they appear. It watches for a new
+// modal window while the program runs its event loops; message boxes are recorded (title and text).
+// A modal window that appears with no step left is recorded in `unexpected` and rejected, so a test never
+// hangs on it.
+class ModalDriver : public QObject
+{
+    Q_OBJECT
+public:
+    ModalDriver();
+    ~ModalDriver() override;
+
+    // The next modal window that appears is handed to `step`.
+    ModalDriver& then(std::function<void(QWidget*)> step);
+    // The next modal window must be a message box: record it and press `button`.
+    ModalDriver& answer(QMessageBox::StandardButton button = QMessageBox::Ok);
+
+    QStringList texts;       // texts of the message boxes answered, in order
+    QStringList titles;      // their titles
+    QStringList unexpected;  // window titles or texts of modals nobody expected
+    bool done() const { return m_steps.isEmpty(); }
+    int pending() const { return int(m_steps.size()); }
+
+private:
+    void poll();
+
+    QTimer m_timer;
+    QQueue<std::function<void(QWidget*)>> m_steps;
+    QSet<QWidget*> m_seen;
+};
+
+// The visible text of a message box.
+QString messageText(QWidget* box);

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/AppContext.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+// A system stand-in that records what the program asks of the desktop instead of doing it.
+class RecordingSystem : public SystemControl
+{
+public:
+    void quitApplication() override { ++quitCount; }
+    void shutDownComputer() override { ++shutdownCount; }
+    void openDocument(const QString& path) override { openedDocuments << path; }
+
+    int quitCount = 0;
+    int shutdownCount = 0;
+    QStringList openedDocuments;
+};
+
+// A fresh program folder with a new database (full schema and first-run content), fresh shared values and a
+// recording system. Everything is removed when it goes out of scope.
+class TestProgram
+{
+public:
+    TestProgram();
+
+    QString dir() const { return m_dir.path(); }
+    Database db;
+    Session session;
+    RecordingSystem system;
+    AppContext ctx;
+
+    // Logs the first-run operator in, as a login would: number 1000, name 管理员, every right.
+    void logInAdministrator();
+
+private:
+    QTemporaryDir m_dir;
+};

@@ -1,0 +1,216 @@
+#include "documents/StockIn.h"
+
+#include "db/Database.h"
+#include "db/Transaction.h"
+#include "documents/DocumentNumber.h"
+#include "documents/NumberText.h"
+
+#include <cmath>
+
+namespace {
+
+bool hasDoubleByte(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() > 0x7f)
+            return true;
+    }
+    return false;
+}
+
+QString dateText(QDate date)
+{
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+} // namespace
+
+StockInDocument::StockInDocument(StoreSide side)
+    : m_side(side)
+{
+}
+
+Statement StockInDocument::drugSearch(const QString& text)
+{
+    if (hasDoubleByte(text) || text.trimmed().isEmpty())
+        return {};
+    const QString pattern = containsPattern(text.trimmed());
+    if (text.size() == 13)
+        return {QStringLiteral("select * from jb_yp where (条形码 like ? escape '\\')"), {pattern}};
+    QVariantList values;
+    for (int i = 0; i < 6; ++i)
+        values << pattern;
+    return {QStringLiteral("select * from jb_yp where (拼音码 like ? escape '\\') or (五笔码 like ? escape '\\')"
+                           " or (自编码 like ? escape '\\') or (供货商 like ? escape '\\')"
+                           " or (产地 like ? escape '\\') or (药品编号 like ? escape '\\')"),
+            values};
+}
+
+EntryResult StockInDocument::checkEntry(const StockInEntry& e, const PickedDrug& drug)
+{
+    EntryResult r;
+    const auto refuse = [&r](const QString& message, EntryField focus) {
+        r.message = message;
+        r.focus = focus;
+        return r;
+    };
+    if (e.loose && e.whole)
+        return refuse(QStringLiteral("散量入库和整量入库只能选择其一！"), EntryField::None);
+    if (e.stockName.trimmed().isEmpty())
+        return refuse(QStringLiteral("没有选择入库药品！"), EntryField::Search);
+    double quantity = 0;
+    if (e.loose) {
+        if (!NumberText::read(e.looseQuantity, &quantity))
+            return refuse(QStringLiteral("入库数量不是有效的数字，请重新输入！"), EntryField::LooseQuantity);
+        if (quantity == 0)
+            return refuse(QStringLiteral("请输入数量"), EntryField::LooseQuantity);
+    }
+    if (e.whole) {
+        if (!NumberText::read(e.wholeQuantity, &quantity))
+            return refuse(QStringLiteral("入库数量不是有效的数字，请重新输入！"), EntryField::WholeQuantity);
+        if (quantity == 0)
+            return refuse(QStringLiteral("请输入数量"), EntryField::WholeQuantity);
+    }
+    if (e.batch.trimmed().isEmpty())
+        return refuse(QStringLiteral("请输入批号"), EntryField::Batch);
+    if (!e.loose && !e.whole)
+        return r; // nothing ticked: nothing added, the entry is reset all the same
+
+    DocumentLine& line = r.line;
+    if (e.loose) {
+        if (!NumberText::read(e.looseWholesale, &line.wholesalePrice))
+            return refuse(QStringLiteral("批发价不是有效的数字，请重新输入！"), EntryField::LooseWholesale);
+        if (!NumberText::read(e.loosePurchase, &line.purchasePrice))
+            return refuse(QStringLiteral("实进价不是有效的数字，请重新输入！"), EntryField::LoosePurchase);
+        line.quantity = quantity;
+    } else {
+        double factor = 0;
+        if (!NumberText::read(e.factor, &factor) || factor != std::floor(factor) || factor <= 0)
+            return refuse(QStringLiteral("该药品的整散换算系数不是正整数，不能按整量入库！"), EntryField::WholeQuantity);
+        if (!NumberText::read(e.wholeWholesale, &line.wholesalePrice))
+            return refuse(QStringLiteral("批发价不是有效的数字，请重新输入！"), EntryField::WholeWholesale);
+        if (!NumberText::read(e.wholePurchase, &line.purchasePrice))
+            return refuse(QStringLiteral("实进价不是有效的数字，请重新输入！"), EntryField::WholePurchase);
+        line.quantity = factor * quantity; // the package prices stay as entered
+        r.atCursor = true;
+    }
+    line.quantity = NumberText::round4(line.quantity);
+    line.wholesalePrice = NumberText::round4(line.wholesalePrice);
+    line.purchasePrice = NumberText::round4(line.purchasePrice);
+    line.stockName = e.stockName.trimmed();
+    line.retailPrice = NumberText::round4(drug.retailPrice);
+    line.type = drug.type.trimmed();
+    line.unit = drug.unit.trimmed();
+    line.batch = e.batch.trimmed();
+    line.produced = dateText(e.produced);
+    line.expires = dateText(e.expires);
+    line.pinyin = e.pinyin;
+    line.wubi = e.wubi;
+    line.ownCode = e.ownCode;
+    r.added = true;
+    return r;
+}
+
+int StockInDocument::add(const DocumentLine& line, int row)
+{
+    if (row < 0 || row >= m_lines.size()) {
+        m_lines.append(line);
+        return int(m_lines.size()) - 1;
+    }
+    m_lines.insert(row, line);
+    return row;
+}
+
+void StockInDocument::remove(int row)
+{
+    if (row >= 0 && row < m_lines.size())
+        m_lines.removeAt(row);
+}
+
+bool StockInDocument::save(Database& db, const StockInHeader& header, const QString& operatorName,
+                           const QDateTime& now, QString* storedNumber, QString* error)
+{
+    if (m_lines.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("没有添加任何药品，不能进行保存！");
+        return false;
+    }
+    Transaction tx(db, error);
+    if (!tx.isActive())
+        return false;
+
+    // the number shown since the header dialog; another program may have stored it meanwhile
+    QString number = header.number.trimmed();
+    bool ok = false;
+    const bool taken = DocumentNumber::isTaken(db, headerTable(), number, error, &ok);
+    if (!ok)
+        return false;
+    if (taken || number.isEmpty()) {
+        const QDate day = QDate::fromString(number.left(8), QStringLiteral("yyyyMMdd"));
+        number = DocumentNumber::next(db, headerTable(), day.isValid() ? day : now.date(), error);
+        if (number.isEmpty())
+            return false;
+    }
+
+    const QString time = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (m_side.isWarehouse()) {
+        for (const DocumentLine& line : std::as_const(m_lines)) {
+            const QSqlRecord drug = StockRule::catalogueRow(db, line.stockName, error, &ok);
+            if (!ok)
+                return false;
+            const QVariant supplier = drug.value(QStringLiteral("供货商"));
+            if (!db.exec({QStringLiteral("insert into jb_ghsfk(名称, 实进价, 数量, 小计, 入库时间, 单位, 供货商)"
+                                         " values(?, ?, ?, ?, ?, ?, ?)"),
+                          {line.stockName, line.purchasePrice, line.quantity,
+                           NumberText::round4(line.purchasePrice * line.quantity), time, line.unit,
+                           supplier.isNull() ? QString() : supplier.toString().trimmed()}},
+                         error))
+                return false;
+        }
+    }
+    for (const DocumentLine& line : std::as_const(m_lines)) {
+        if (!db.exec({QStringLiteral("insert into %1(单据号, 名称, 数量, 批发价, 实进价, 零售价, 批号, 生产期, 有效期,"
+                                     " 类型, 单位, 拼音码, 五笔码, 自编码) values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                          .arg(m_side.table("rkyp")),
+                      {number, line.stockName, line.quantity, line.wholesalePrice, line.purchasePrice,
+                       line.retailPrice, line.batch, line.produced, line.expires, line.type, line.unit, line.pinyin,
+                       line.wubi, line.ownCode}},
+                     error))
+            return false;
+    }
+    if (!db.exec({QStringLiteral("insert into %1(单据号, 供货单位, %2, 经办人, 时间, 操作员, 供货单号)"
+                                 " values(?, ?, ?, ?, ?, ?, ?)")
+                      .arg(headerTable(), m_side.storeColumn()),
+                  {number, header.supplier.trimmed(), header.store.trimmed(), header.handler.trimmed(), time,
+                   operatorName.trimmed(), header.deliveryNote.trimmed()}},
+                 error))
+        return false;
+
+    // the stock rule works on the lines as stored, in their stored order
+    const QList<QSqlRecord> stored = db.records(
+        {QStringLiteral("select * from %1 where 单据号 = ? order by rowid").arg(m_side.table("rkyp")), {number}},
+        error, &ok);
+    if (!ok)
+        return false;
+    for (const QSqlRecord& r : stored) {
+        DocumentLine line;
+        line.stockName = r.value("名称").toString();
+        line.quantity = r.value("数量").toDouble();
+        line.wholesalePrice = r.value("批发价").toDouble();
+        line.purchasePrice = r.value("实进价").toDouble();
+        line.retailPrice = r.value("零售价").toDouble();
+        line.batch = r.value("批号").toString();
+        line.produced = r.value("生产期").toString();
+        line.expires = r.value("有效期").toString();
+        line.type = r.value("类型").toString();
+        line.unit = r.value("单位").toString();
+        if (!StockRule::raiseStock(db, m_side, header.store, line, error))
+            return false;
+    }
+    if (!tx.commit(error))
+        return false;
+    m_lines.clear();
+    if (storedNumber)
+        *storedNumber = number;
+    return true;
+}

@@ -1,0 +1,80 @@
+#include "documents/StockRule.h"
+
+#include "db/Database.h"
+#include "documents/NumberText.h"
+
+namespace StockRule {
+
+QString stockName(const QString& name, const QString& specification, const QString& maker)
+{
+    return name.trimmed() + '\\' + specification.trimmed() + '\\' + maker.trimmed();
+}
+
+QSqlRecord catalogueRow(Database& db, const QString& stockName, QString* error, bool* ok)
+{
+    const QStringList parts = stockName.split('\\');
+    const QString name = parts.value(0);
+    const QString specification = parts.value(1);
+    const QList<QSqlRecord> rows = db.records(
+        {QStringLiteral("select * from jb_yp where 名称 = ? and 规格 = ? order by id limit 1"), {name, specification}},
+        error, ok);
+    return rows.isEmpty() ? QSqlRecord() : rows.first();
+}
+
+double currentStock(Database& db, StoreSide side, const QString& store, const QString& stockName, QString* error,
+                    bool* ok)
+{
+    const QVariant sum = db.value({QStringLiteral("select sum(结存) from %1 where %2 = ? and 名称 = ?")
+                                       .arg(side.table("kcsub"), side.storeColumn()),
+                                   {store.trimmed(), stockName}},
+                                  error, ok);
+    return sum.isNull() ? 0.0 : sum.toDouble();
+}
+
+bool raiseStock(Database& db, StoreSide side, const QString& store, const DocumentLine& line, QString* error)
+{
+    const QString table = side.table("kcsub");
+    const QString storeColumn = side.storeColumn();
+    const QVariantList batch{store.trimmed(),
+                             line.stockName,
+                             line.unit.trimmed(),
+                             NumberText::round4(line.wholesalePrice),
+                             NumberText::round4(line.purchasePrice),
+                             NumberText::round4(line.retailPrice),
+                             line.batch.trimmed(),
+                             line.produced,
+                             line.expires};
+    QVariantList increase{NumberText::round4(line.quantity)};
+    increase += batch;
+    QSqlQuery update = db.run({QStringLiteral("update %1 set 结存 = 结存 + ? where %2 = ? and 名称 = ? and 单位 = ?"
+                                              " and 批发价 = ? and 实进价 = ? and 零售价 = ? and 批号 = ?"
+                                              " and 生产期 = ? and 有效期 = ?")
+                                   .arg(table, storeColumn),
+                               increase},
+                              error);
+    if (!update.isActive())
+        return false;
+    if (update.numRowsAffected() > 0)
+        return true;
+
+    bool ok = false;
+    const QSqlRecord drug = catalogueRow(db, line.stockName, error, &ok);
+    if (!ok)
+        return false;
+    const auto field = [&drug](const char* name) {
+        const QVariant v = drug.value(QString::fromUtf8(name));
+        return v.isNull() ? QString() : v.toString().trimmed();
+    };
+    return db.exec({QStringLiteral("insert into %1(%2, 名称, 拼音码, 五笔码, 自编码, 结存, 单位, 批发价, 实进价, 零售价,"
+                                   " 批号, 生产期, 有效期, 类型, 药品编号, 供货商, 药品类别, 条形码)"
+                                   " values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                        .arg(table, storeColumn),
+                    {store.trimmed(), line.stockName, field("拼音码"), field("五笔码"), field("自编码"),
+                     NumberText::round4(line.quantity), line.unit.trimmed(), NumberText::round4(line.wholesalePrice),
+                     NumberText::round4(line.purchasePrice), NumberText::round4(line.retailPrice),
+                     line.batch.trimmed(), line.produced, line.expires, line.type.trimmed(), field("药品编号"),
+                     field("供货商"), field("药品类别"), field("条形码")}},
+                   error);
+}
+
+} // namespace StockRule

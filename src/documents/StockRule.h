@@ -1,0 +1,47 @@
+#pragma once
+
+#include "db/StoreSide.h"
+
+#include <QSqlRecord>
+#include <QString>
+
+class Database;
+
+// A line of a stock document as stored in yk_rkyp/yf_rkyp (and, with the batch id, yk_ckyp/yf_ckyp).
+struct DocumentLine
+{
+    QString stockName; // 名称\规格\产地
+    double quantity = 0;
+    double wholesalePrice = 0; // 批发价
+    double purchasePrice = 0;  // 实进价
+    double retailPrice = 0;    // 零售价
+    QString batch;             // 批号
+    QString produced;          // 生产期, yyyy-MM-dd
+    QString expires;           // 有效期, yyyy-MM-dd
+    QString type;              // 类型
+    QString unit;              // 单位
+    QString pinyin;            // 拼音码
+    QString wubi;              // 五笔码
+    QString ownCode;           // 自编码
+    qint64 batchId = 0;        // 库存ID / 药房库存ID of a stock-out line
+
+    bool operator==(const DocumentLine&) const = default;
+};
+
+// The stock name and the catalogue row behind it, and how a line raises the stock of one store.
+namespace StockRule {
+
+// 名称, 规格 and 产地 joined by backslashes, each trimmed.
+QString stockName(const QString& name, const QString& specification, const QString& maker);
+// The catalogue row of a stock name: first part = 名称, second part = 规格; the first row by id when several
+// match; an empty record when none does. `ok` is false on a database error.
+QSqlRecord catalogueRow(Database& db, const QString& stockName, QString* error, bool* ok);
+// Sum of 结存 over the batch rows of a stock name in one store; 0 when there are none.
+double currentStock(Database& db, StoreSide side, const QString& store, const QString& stockName, QString* error,
+                    bool* ok);
+// Books a line into the stock of `store`: the row of this store with the same stock name, unit, the three
+// prices, batch number and dates gets the quantity added; without such a row a new batch row is created with
+// the catalogue's codes, number, supplier, category and barcode.
+bool raiseStock(Database& db, StoreSide side, const QString& store, const DocumentLine& line, QString* error);
+
+} // namespace StockRule

@@ -1,0 +1,79 @@
+#include "support/Fixtures.h"
+
+#include "db/Database.h"
+
+#include <QSqlQuery>
+
+namespace Fixtures {
+
+qint64 insertRow(Database& db, const QString& table, const QVariantMap& fields)
+{
+    QStringList columns, marks;
+    QVariantList values;
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
+        columns << QStringLiteral("\"%1\"").arg(it.key());
+        marks << QStringLiteral("?");
+        values << it.value();
+    }
+    QString error;
+    QSqlQuery query = db.run({QStringLiteral("insert into %1(%2) values(%3)")
+                                  .arg(table, columns.join(", "), marks.join(", ")),
+                              values},
+                             &error);
+    if (!query.isActive())
+        qFatal("fixture insert into %s failed: %s", qPrintable(table), qPrintable(error));
+    return query.lastInsertId().toLongLong();
+}
+
+qint64 addDrug(Database& db, const QVariantMap& fields)
+{
+    QVariantMap row{{"名称", "阿莫西林胶囊"}, {"拼音码", "AMXLJN"}, {"五笔码", "BAS"},   {"自编码", "A01"},
+                    {"单位", "粒"},           {"换算系数", 24},      {"整量单位", "盒"}, {"规格", "0.25g*24"},
+                    {"批发价", 0.5},          {"整量批价", 12},      {"零售价", 0.8},    {"库存上限", 1000},
+                    {"库存下限", 10},         {"产地", "华北制药"},  {"类型", "西药"},   {"供货商", "国药控股"},
+                    {"药品编号", "10001"},    {"药品类别", "抗生素"}, {"条形码", "6900000000001"}};
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+        row.insert(it.key(), it.value());
+    return insertRow(db, "jb_yp", row);
+}
+
+QString stockNameOf(Database& db, qint64 drugId)
+{
+    return db.value({"select trim(名称) || '\\' || trim(规格) || '\\' || trim(产地) from jb_yp where id = ?", {drugId}})
+        .toString();
+}
+
+qint64 addStock(Database& db, StoreSide side, const QString& stockName, const QVariantMap& fields)
+{
+    QVariantMap row{{side.storeColumn(), side.pick("中心药库", "门诊药房")},
+                    {"名称", stockName},
+                    {"拼音码", "AMXLJN"},
+                    {"五笔码", "BAS"},
+                    {"自编码", "A01"},
+                    {"结存", 10},
+                    {"单位", "粒"},
+                    {"批发价", 0.5},
+                    {"实进价", 0.45},
+                    {"零售价", 0.8},
+                    {"批号", "B001"},
+                    {"生产期", "2025-01-01"},
+                    {"有效期", "2027-01-01"},
+                    {"类型", "西药"},
+                    {"药品编号", "10001"},
+                    {"供货商", "国药控股"},
+                    {"药品类别", "抗生素"},
+                    {"条形码", "6900000000001"}};
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+        row.insert(it.key(), it.value());
+    return insertRow(db, side.table("kcsub"), row);
+}
+
+int count(Database& db, const QString& table, const QString& where, const QVariantList& values)
+{
+    QString sql = QStringLiteral("select count(*) from %1").arg(table);
+    if (!where.isEmpty())
+        sql += " where " + where;
+    return db.value({sql, values}).toInt();
+}
+
+} // namespace Fixtures

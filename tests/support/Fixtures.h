@@ -1,0 +1,26 @@
+#pragma once
+
+#include "db/StoreSide.h"
+
+#include <QString>
+#include <QVariantMap>
+
+class Database;
+
+// Rows a test needs, with sensible values for every column it does not name.
+namespace Fixtures {
+
+// A catalogue row; `fields` overrides the defaults (名称 阿莫西林胶囊, 规格 0.25g*24, 产地 华北制药, 单位 粒,
+// 换算系数 24, 整量单位 盒, 批发价 0.5, 整量批价 12, 零售价 0.8, 类型 西药, 拼音码 AMXLJN …). Returns the id.
+qint64 addDrug(Database& db, const QVariantMap& fields = {});
+// The stock name 名称\规格\产地 of a catalogue row.
+QString stockNameOf(Database& db, qint64 drugId);
+// A batch row of `side`'s stock table; `fields` overrides the defaults (store 中心药库 / 门诊药房, 结存 10,
+// 批号 B001, dates 2025-01-01 / 2027-01-01, prices 0.5/0.45/0.8, 单位 粒). Returns the id.
+qint64 addStock(Database& db, StoreSide side, const QString& stockName, const QVariantMap& fields = {});
+// Inserts a row into any table from column → value.
+qint64 insertRow(Database& db, const QString& table, const QVariantMap& fields);
+// How many rows `table` holds (under an optional condition with bound values).
+int count(Database& db, const QString& table, const QString& where = {}, const QVariantList& values = {});
+
+} // namespace Fixtures

@@ -3,6 +3,7 @@
 #include "app/Password.h"
 #include "db/Database.h"
 #include "db/Transaction.h"
+#include "masterdata/InputCode.h"
 
 #include <QSqlRecord>
 
@@ -187,24 +188,22 @@ bool seedFirstRun(Database& db, QString* error)
         if (!db.exec(s, error))
             return false;
     }
-    // name, 拼音码, 五笔码
-    const QList<QStringList> types{{"西药", "XY", "SA"}, {"中成药", "ZCY", "KDA"}, {"中草药", "ZCY", "KAA"},
-                                   {"卫生材料", "WSCL", "BTSO"}};
-    for (const QStringList& r : types) {
-        if (!db.exec({"INSERT INTO jb_lx(jldw, py, wb) VALUES(?, ?, ?)", {r[0], r[1], r[2]}}, error))
+    // The types, units and stores an operator starts with; their codes come from the input-code tables.
+    auto insertNamed = [&](const QString& sql, const QString& name, const QVariantList& more) {
+        const InputCodes codes = inputCodesOf(name);
+        return db.exec({sql, QVariantList{name, codes.pinyin, codes.wubi} + more}, error);
+    };
+    for (const char* name : {"西药", "中成药", "中草药", "卫生材料"}) {
+        if (!insertNamed("INSERT INTO jb_lx(jldw, py, wb) VALUES(?, ?, ?)", name, {}))
             return false;
     }
-    const QList<QStringList> units{{"盒", "H", "W"}, {"片", "P", "T"}, {"瓶", "P", "U"}, {"支", "Z", "F"},
-                                   {"袋", "D", "W"}, {"粒", "L", "O"}, {"板", "B", "S"}, {"克", "K", "D"}};
-    for (const QStringList& r : units) {
-        if (!db.exec({"INSERT INTO jb_dw(jldw, py, wb) VALUES(?, ?, ?)", {r[0], r[1], r[2]}}, error))
+    for (const char* name : {"盒", "片", "瓶", "支", "袋", "粒", "板", "克"}) {
+        if (!insertNamed("INSERT INTO jb_dw(jldw, py, wb) VALUES(?, ?, ?)", name, {}))
             return false;
     }
-    const QList<QStringList> stores{{"中心药库", "ZXYK", "KNAY", "药库"},
-                                    {"门诊药房", "MZYF", "UYAY", "门诊药房"},
-                                    {"住院药房", "ZYYF", "WBAY", "住院药房"}};
+    const QList<QStringList> stores{{"中心药库", "药库"}, {"门诊药房", "门诊药房"}, {"住院药房", "住院药房"}};
     for (const QStringList& r : stores) {
-        if (!db.exec({"INSERT INTO jb_ykf(mc, py, wb, lb) VALUES(?, ?, ?, ?)", {r[0], r[1], r[2], r[3]}}, error))
+        if (!insertNamed("INSERT INTO jb_ykf(mc, py, wb, lb) VALUES(?, ?, ?, ?)", r[0], {r[1]}))
             return false;
     }
     return true;

@@ -1,7 +1,9 @@
 #include "app/CommandWindows.h"
 
+#include "app/SkinChooser.h"
+
 // The windows that the main window's commands of this subsystem open.
 void addAppWindows(CommandWindows& windows)
 {
-    Q_UNUSED(windows);
+    windows.add(QStringLiteral("N26"), [](AppContext& ctx, QWidget* parent) { return new SkinChooser(ctx, parent); });
 }

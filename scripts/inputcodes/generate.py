@@ -11,10 +11,11 @@ Rules (kept here and in src/masterdata/InputCode.h):
   Wubi letter   first letter of the character's longest code that does not start with 'z' (the frequent
                 characters also carry one-letter short codes that are not their first root, radicals carry
                 'z' codes); equal lengths: the higher weight, then the alphabetically first code.
-  Pinyin letter first letter of the reading with the highest weight in pinyin_simp; a character missing there
-                takes luna_pinyin's readings (percent weights, a missing weight counts as 100%). Equal top
-                weights: the alphabetically first reading wins. Compatibility ideographs use the reading of
-                the unified character they stand for.
+  Pinyin letter a character listed alone in our own word list reads as listed there (the reading drug names
+                use); otherwise the first letter of the reading with the highest weight in pinyin_simp; a
+                character missing there takes luna_pinyin's readings (percent weights, a missing weight counts
+                as 100%). Equal top weights: the alphabetically first reading wins. Compatibility ideographs use
+                the reading of the unified character they stand for.
   Words         multi-character entries of our own word list, then pinyin_simp, then luna_pinyin (the first
                 source that lists a word decides it; within a source the highest weight, then the alphabetically
                 first reading; a luna_pinyin reading counts only where pinyin_simp knows it for the character).

@@ -8,7 +8,8 @@
 // start with z). mode 3 gives the 拼音码: the first letter of each character's pinyin. A character reads as in
 // the word it belongs to when the name contains a word whose reading changes its initials (人参 → RS,
 // 重组 → CZ, 白术 → BZ); words are taken longest first, scanning from the left. Other characters take their most
-// common reading (highest weight in the dictionaries; equal weights: the alphabetically first reading).
+// common reading (highest weight in the dictionaries; equal weights: the alphabetically first reading), except a
+// few whose drug-name reading our own word list sets (咳 ke, 参 shen, 术 zhu).
 // Characters that are not Chinese: letters are upper-cased and digits kept (full-width forms become ASCII),
 // blanks, control and format characters are dropped, everything else stays as it is. Any other mode gives an
 // empty text.

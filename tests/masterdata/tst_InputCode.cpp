@@ -1,5 +1,6 @@
 #include "masterdata/InputCode.h"
 #include "masterdata/InputCodeFill.h"
+#include "support/TestProgram.h"
 #include "support/Widgets.h"
 
 #include <QDialog>
@@ -20,6 +21,7 @@ private slots:
     void onlyModesOneAndThree();
     void everyGbkIdeographHasCodes();
     void storedCodesAreTrimmedAndUpperCase();
+    void firstRunContentCarriesGeneratedCodes();
     void enterAndLeavingFillBothCodes();
     void fillWorksWhenTheWindowMovesFocusOnEnter();
 };
@@ -50,6 +52,10 @@ void TstInputCode::codes_data()
     QTest::newRow("阿胶 reads e") << "阿胶" << "EJ" << "BE";
     QTest::newRow("厚朴 and 枳壳") << "厚朴枳壳" << "HPZQ" << "DSSF";
     QTest::newRow("川芎 reads xiong") << "川芎" << "CX" << "KA";
+    QTest::newRow("咳 reads ke in drug names") << "小儿咳喘灵" << "XEKCL" << "IQKKV";
+    QTest::newRow("参 alone reads shen") << "参茸丸" << "SRW" << "CAV";
+    QTest::newRow("dictionary words keep their reading") << "参加" << "CJ" << "CL";
+    QTest::newRow("手术 keeps shu") << "手术刀" << "SSD" << "RSV";
 
     // What is not Chinese.
     QTest::newRow("Latin letters upper-cased, digits kept") << "维生素b1片" << "WSSB1P" << "XTGB1T";
@@ -129,6 +135,18 @@ void TstInputCode::storedCodesAreTrimmedAndUpperCase()
     const InputCodes codes = inputCodesOf(" \t阿莫西林 abc\r\n");
     QCOMPARE(codes.pinyin, QString("AMXLABC"));
     QCOMPARE(codes.wubi, QString("BASSABC"));
+}
+
+void TstInputCode::firstRunContentCarriesGeneratedCodes()
+{
+    TestProgram program;
+    const auto codesOf = [&](const QString& sql, const QString& name) {
+        const QList<QSqlRecord> rows = program.db.records({sql, {name}});
+        return rows.size() == 1 ? rows[0].value(0).toString() + "/" + rows[0].value(1).toString() : QString();
+    };
+    QCOMPARE(codesOf("SELECT py, wb FROM jb_lx WHERE jldw = ?", "中成药"), QString("ZCY/KDA"));
+    QCOMPARE(codesOf("SELECT py, wb FROM jb_dw WHERE jldw = ?", "瓶"), QString("P/U"));
+    QCOMPARE(codesOf("SELECT py, wb FROM jb_ykf WHERE mc = ?", "中心药库"), QString("ZXYK/KNAY"));
 }
 
 namespace {

@@ -1,9 +1,13 @@
 #include "app/CommandWindows.h"
 
+#include "app/LockScreen.h"
+#include "app/QuitDialog.h"
 #include "app/SkinChooser.h"
 
 // The windows that the main window's commands of this subsystem open.
 void addAppWindows(CommandWindows& windows)
 {
+    windows.add(QStringLiteral("N028"), [](AppContext& ctx, QWidget* parent) { return new LockScreen(ctx, parent); });
+    windows.add(QStringLiteral("N056"), [](AppContext& ctx, QWidget* parent) { return new QuitDialog(ctx, parent); });
     windows.add(QStringLiteral("N26"), [](AppContext& ctx, QWidget* parent) { return new SkinChooser(ctx, parent); });
 }

@@ -47,12 +47,26 @@ ModalDriver& ModalDriver::answer(QMessageBox::StandardButton button)
 void ModalDriver::poll()
 {
     QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || !modal->isVisible() || m_seen.contains(modal))
+    if (!modal || !modal->isVisible()) {
+        m_current = nullptr;
         return;
-    m_seen.insert(modal);
-    QPointer<QWidget> guard(modal);
-    connect(modal, &QObject::destroyed, this, [this, modal] { m_seen.remove(modal); });
+    }
+    if (modal == m_current)
+        return;
+    m_current = modal;
+    const bool seenBefore = m_seen.contains(modal);
+    if (!seenBefore) {
+        m_seen.insert(modal);
+        connect(modal, &QObject::destroyed, this, [this, modal] {
+            m_seen.remove(modal);
+            if (m_current == modal)
+                m_current = nullptr;
+        });
+    }
     if (m_steps.isEmpty()) {
+        // a window that comes back after a box it opened has closed is the test's own business
+        if (seenBefore)
+            return;
         const QString text = messageText(modal);
         unexpected << (text.isEmpty() ? modal->objectName() + " " + modal->windowTitle() : text);
         if (auto* dialog = qobject_cast<QDialog*>(modal))

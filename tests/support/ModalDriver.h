@@ -11,8 +11,11 @@
 
 // Answers the modal windows a test opens, one step per window, in the order they appear. It watches for a new
 // modal window while the program runs its event loops; message boxes are recorded (title and text).
-// A modal window that appears with no step left is recorded in `unexpected` and rejected, so a test never
-// hangs on it.
+// A window that becomes the active modal again after a box it opened has closed takes the next step too, if
+// there is one. A new modal window that appears with no step left is recorded in `unexpected` and rejected,
+// so a test never hangs on it.
+// A step must not block: an action that opens another modal window (a click that shows a message box) is
+// posted with QTimer::singleShot(0, …) so the driver can answer that window.
 class ModalDriver : public QObject
 {
     Q_OBJECT
@@ -37,6 +40,7 @@ private:
     QTimer m_timer;
     QQueue<std::function<void(QWidget*)>> m_steps;
     QSet<QWidget*> m_seen;
+    QWidget* m_current = nullptr;
 };
 
 // The visible text of a message box.

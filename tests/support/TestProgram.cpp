@@ -9,6 +9,10 @@ TestProgram::TestProgram()
 {
     QVERIFY2(m_dir.isValid(), "cannot create a temporary program folder");
     ctx.programDir = m_dir.path();
+    // the program folder holds what the build puts beside the executable
+    const QString source = qEnvironmentVariable("YKYF_SOURCE_DIR");
+    if (!source.isEmpty())
+        QFile::copy(source + "/assets/defGround.jpg", ctx.programPath("defGround.jpg"));
     QString error;
     if (!db.open(ctx.databasePath(), &error))
         qFatal("cannot create the test database: %s", qPrintable(error));

@@ -1,5 +1,8 @@
 #include "support/Widgets.h"
 
+#include <QPointer>
+#include <QTimer>
+
 QWidget* topLevel(const QString& name)
 {
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -38,4 +41,22 @@ void typeText(QWidget* widget, const QString& text)
         else
             QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
+}
+
+void clickLater(QWidget* window, const QString& name)
+{
+    QPointer<QWidget> guard(window);
+    QTimer::singleShot(0, window, [guard, name] {
+        if (guard)
+            clickButton(guard, name);
+    });
+}
+
+void keyLater(QWidget* widget, int key)
+{
+    QPointer<QWidget> guard(widget);
+    QTimer::singleShot(0, widget, [guard, key] {
+        if (guard)
+            QTest::keyClick(guard, Qt::Key(key));
+    });
 }

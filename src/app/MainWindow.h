@@ -1,0 +1,74 @@
+#pragma once
+
+#include "app/CommandTable.h"
+#include "app/CommandWindows.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPixmap>
+
+struct AppContext;
+class QAction;
+class QMenu;
+class QToolBox;
+class QToolButton;
+
+// Paints the background picture stretched to its box.
+class BackgroundPicture : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit BackgroundPicture(QWidget* parent = nullptr);
+    bool load(const QString& path);
+    const QPixmap& picture() const { return m_picture; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPixmap m_picture;
+};
+
+// The application's main window: every command through the main menu, the outlook bar and the speed buttons,
+// gated by the logged-in operator's rights. It asks for the organisation and a login when first activated.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    MainWindow(AppContext& ctx, CommandWindows windows, QWidget* parent = nullptr);
+
+    // Runs once: the organisation dialog when none is recorded, then the login. Later activations only maximise.
+    void firstActivation();
+    // Shows the login window; after a login the caption and the commands follow the new operator.
+    void changeUser();
+    // Enables or disables the 43 gated commands by a permission string.
+    void applyPermissions(const QString& rights);
+
+    QAction* commandAction(const QString& name) const { return m_actions.value(name); }
+    QToolButton* outlookButton(const QString& name) const { return m_outlookButtons.value(name); }
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildSpeedButtons(QWidget* bar);
+    void buildOutlookBar();
+    void buildPopupMenu();
+    void runCommand(const Command& command);
+    void loadAppearance();
+    void changeBackground();
+    void openManual();
+
+    AppContext& m_ctx;
+    CommandWindows m_windows;
+    QHash<QString, QAction*> m_actions;
+    QHash<QString, QToolButton*> m_outlookButtons;
+    QWidget* m_panel;
+    QToolBox* m_outlook;
+    BackgroundPicture* m_background;
+    QMenu* m_popup;
+    bool m_firstActivationDone = false;
+    bool m_appearanceLoaded = false;
+};

@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include "app/Accessibility.h"
 #include "app/AppContext.h"
 #include "app/MainWindow.h"
 #include "ui/Messages.h"
@@ -14,6 +15,8 @@ int runApplication(int argc, char* argv[])
     app.setApplicationDisplayName(applicationTitle());
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     app.setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 10));
+
+    installAccessibilityIds(app);
 
     Database db;
     Session session;

@@ -3,6 +3,7 @@
 #include "app/AppContext.h"
 #include "app/LoginWindow.h"
 #include "app/Password.h"
+#include "app/Skins.h"
 #include "ui/Messages.h"
 
 #include <QAction>
@@ -296,6 +297,8 @@ void MainWindow::loadAppearance()
     const QString path = stored.isEmpty() ? m_ctx.programPath(QStringLiteral("defGround.jpg")) : stored;
     if (!m_background->load(path))
         showStandardError(this, QStringLiteral("背景图片无法加载：%1").arg(QDir::toNativeSeparators(path)));
+    // the saved skin applies even when the picture could not be loaded
+    applySkin(m_ctx.settings().skinId());
 }
 
 void MainWindow::changeBackground()

@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 #include "app/Password.h"
+#include "app/Skins.h"
 #include "support/ModalDriver.h"
 #include "support/TestProgram.h"
 #include "support/Widgets.h"
@@ -385,7 +386,9 @@ void TstMainWindow::backgroundIsChosenAndRemembered()
     next.show();
     QTRY_VERIFY(driver.done());
     QTRY_COMPARE(next.findChild<BackgroundPicture*>("imgMain")->picture().size(), QSize(40, 30));
+    QCOMPARE(currentSkin(), 1); // no skin saved yet
     QVERIFY(QFile::remove(picture));
+    program.ctx.settings().setSkinId(10);
     MainWindow broken(program.ctx, {});
     driver.answer();
     logIn(driver);
@@ -393,6 +396,7 @@ void TstMainWindow::backgroundIsChosenAndRemembered()
     QTRY_VERIFY(driver.done());
     QVERIFY(driver.texts.last().contains("背景图片无法加载"));
     QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join('|')));
+    QCOMPARE(currentSkin(), 10); // the saved skin applies although the picture failed
 }
 
 void TstMainWindow::manualOpensWithTheDesktop()

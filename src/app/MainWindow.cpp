@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/AppContext.h"
+#include "app/Icons.h"
 #include "app/LoginWindow.h"
 #include "app/Password.h"
 #include "app/Skins.h"
@@ -33,15 +34,6 @@ const SpeedButton SpeedButtons[] = {
     {"btnYkCkCx", "药库出库查询", "N043"}, {"btnYfRk", "药房入库", "N014"},     {"btnYfRkCx", "药房入库查询", "N015"},
     {"btnYfCk", "药房出库", "N082"},     {"btnYfCkCx", "药房出库查询", "N045"}, {"btnQuit", "退出系统", ""},
 };
-
-QIcon speedIcon(QWidget* w, int index)
-{
-    static const QStyle::StandardPixmap pixmaps[] = {
-        QStyle::SP_ArrowDown, QStyle::SP_FileDialogContentsView, QStyle::SP_ArrowUp,
-        QStyle::SP_FileDialogDetailedView, QStyle::SP_ArrowDown, QStyle::SP_FileDialogContentsView,
-        QStyle::SP_ArrowUp, QStyle::SP_FileDialogDetailedView, QStyle::SP_DialogCloseButton};
-    return w->style()->standardIcon(pixmaps[index]);
-}
 
 } // namespace
 
@@ -135,7 +127,6 @@ void MainWindow::buildSpeedButtons(QWidget* bar)
     auto* layout = new QHBoxLayout(bar);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
-    int index = 0;
     for (const SpeedButton& spec : SpeedButtons) {
         auto* button = new QToolButton;
         button->setObjectName(QString::fromLatin1(spec.name));
@@ -144,8 +135,8 @@ void MainWindow::buildSpeedButtons(QWidget* bar)
         button->setAutoRaise(true);
         button->setFixedSize(88, 69);
         button->setIconSize(QSize(32, 32));
-        button->setIcon(speedIcon(this, index++));
         const QString command = QString::fromLatin1(spec.command);
+        button->setIcon(commandIcon(commandIconName(command.isEmpty() ? QStringLiteral("N056") : command)));
         connect(button, &QToolButton::clicked, this, [this, command] {
             // a speed button works through its menu item, so a disabled item silences it
             m_actions.value(command.isEmpty() ? QStringLiteral("N056") : command)->trigger();
@@ -170,7 +161,7 @@ void MainWindow::buildOutlookBar()
             button->setText(command.outlookCaption);
             button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
             button->setAutoRaise(true);
-            button->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+            button->setIcon(commandIcon(commandIconName(command.name)));
             button->setIconSize(QSize(24, 24));
             button->setMinimumWidth(110);
             layout->addWidget(button, 0, Qt::AlignHCenter);

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QString>
+#include <QVariantMap>
+
+class Database;
+
+// Inserts one row; the map's keys are column names. Fails the test on a database error.
+void insertRow(Database& db, const QString& table, const QVariantMap& values);
+
+// The text of a PDF as pdftotext reads it, normalised to NFKC (it returns radical look-alikes for some characters).
+QString pdfText(const QString& path);
+// Every page of a PDF (pdfinfo's count).
+int pdfPageCount(const QString& path);
+
+// The cells of an .xls file as an independent reader (Debian's xlrd) sees them: one array per sheet, one array per
+// row, each cell an object {"type": "text"|"number"|"empty", "value": …}. Empty on failure, with `error` set.
+QJsonArray readSpreadsheet(const QString& path, QString* error);

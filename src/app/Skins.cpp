@@ -265,7 +265,9 @@ QString skinStyleSheet(const SkinLook& l)
         "QTabBar::tab:selected { color: %6; background: %7; }\n"
         "QProgressBar { border: 1px solid %1; border-radius: %2px; text-align: center; }\n"
         "QProgressBar::chunk { background: %7; }\n"
-        "QToolTip { color: %8; background: %9; border: 1px solid %1; }\n")
+        "QToolTip { color: %8; background: %9; border: 1px solid %1; }\n"
+        "QToolBox::tab { color: %4; background: %5; border: 1px solid %1; border-radius: %2px; padding-left: 6px; }\n"
+        "QToolBox::tab:selected { color: %6; background: %7; }\n")
              .arg(css(l.border), r,
                   css(l.family == SkinFamily::Dark ? l.accent.lighter(120) : l.accent.darker(110)),
                   css(l.buttonText), css(l.buttonShade), css(l.accentText), css(l.accent), css(l.text),

@@ -4,7 +4,6 @@
 #include "ui/Messages.h"
 #include "ui/WindowKeys.h"
 
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,7 +11,7 @@
 #include <QVBoxLayout>
 
 OrganisationDialog::OrganisationDialog(AppContext& ctx, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : ButtonsOnlyDialog(parent)
     , m_organisation(ctx.db), m_name(new QLineEdit), m_address(new QLineEdit), m_telephone(new QLineEdit)
     , m_saveButton(new QPushButton(QStringLiteral("保存 F2"))), m_exitButton(new QPushButton(QStringLiteral("退出 ESC")))
 {
@@ -52,10 +51,7 @@ OrganisationDialog::OrganisationDialog(AppContext& ctx, QWidget* parent)
     keys->bindButton(Qt::Key_F2, m_saveButton, false);
     keys->bindButton(Qt::Key_Escape, m_exitButton, false);
     connect(m_saveButton, &QPushButton::clicked, this, &OrganisationDialog::save);
-    connect(m_exitButton, &QPushButton::clicked, this, [this] {
-        m_leaving = true;
-        reject();
-    });
+    connect(m_exitButton, &QPushButton::clicked, this, [this] { leave(QDialog::Rejected); });
 
     QString error;
     bool found = false;
@@ -77,13 +73,5 @@ void OrganisationDialog::save()
         return;
     }
     showMessage(this, QStringLiteral("保存成功！"));
-    m_leaving = true;
-    accept();
-}
-
-void OrganisationDialog::closeEvent(QCloseEvent* event)
-{
-    // no close box: the dialog is left by its buttons
-    if (!m_leaving)
-        event->ignore();
+    leave(QDialog::Accepted);
 }

@@ -2,21 +2,18 @@
 
 #include "admin/Organisation.h"
 
-#include <QDialog>
+#include "ui/ButtonsOnlyDialog.h"
 
 struct AppContext;
 class QLineEdit;
 class QPushButton;
 
 // Edits the organisation's name, address and telephone ("设置单位信息").
-class OrganisationDialog : public QDialog
+class OrganisationDialog : public ButtonsOnlyDialog
 {
     Q_OBJECT
 public:
     explicit OrganisationDialog(AppContext& ctx, QWidget* parent = nullptr);
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void save();
@@ -27,5 +24,4 @@ private:
     QLineEdit* m_telephone;
     QPushButton* m_saveButton;
     QPushButton* m_exitButton;
-    bool m_leaving = false;
 };

@@ -4,7 +4,6 @@
 #include "app/Password.h"
 #include "ui/Messages.h"
 
-#include <QCloseEvent>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,7 +14,7 @@
 #include <QVBoxLayout>
 
 LockScreen::LockScreen(AppContext& ctx, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : ButtonsOnlyDialog(parent)
     , m_ctx(ctx), m_time(new QLabel), m_password(new QLineEdit)
     , m_unlockButton(new QPushButton(QStringLiteral("立即解屏"))), m_quitButton(new QPushButton(QStringLiteral("退出系统")))
     , m_timer(new QTimer(this))
@@ -84,25 +83,11 @@ void LockScreen::unlock()
         m_password->selectAll();
         return;
     }
-    m_leaving = true;
-    accept();
+    leave(QDialog::Accepted);
 }
 
 void LockScreen::quitProgram()
 {
-    m_leaving = true;
     m_ctx.system.quitApplication();
-    QDialog::reject();
-}
-
-void LockScreen::reject()
-{
-    if (m_leaving)
-        QDialog::reject();
-}
-
-void LockScreen::closeEvent(QCloseEvent* event)
-{
-    if (!m_leaving)
-        event->ignore();
+    leave(QDialog::Rejected);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/ButtonsOnlyDialog.h"
 
 struct AppContext;
 class QLabel;
@@ -9,16 +9,11 @@ class QPushButton;
 class QTimer;
 
 // Blocks the program until the logged-in operator types his password again, or ends the program.
-class LockScreen : public QDialog
+class LockScreen : public ButtonsOnlyDialog
 {
     Q_OBJECT
 public:
     explicit LockScreen(AppContext& ctx, QWidget* parent = nullptr);
-
-    void reject() override; // Esc does not unlock
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void tick();
@@ -31,5 +26,4 @@ private:
     QPushButton* m_unlockButton;
     QPushButton* m_quitButton;
     QTimer* m_timer;
-    bool m_leaving = false;
 };

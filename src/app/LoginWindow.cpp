@@ -3,7 +3,6 @@
 #include "app/AppContext.h"
 #include "ui/Messages.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -13,7 +12,7 @@
 #include <QVBoxLayout>
 
 LoginWindow::LoginWindow(AppContext& ctx, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
+    : ButtonsOnlyDialog(parent)
     , m_ctx(ctx), m_login(ctx.db), m_number(new QLineEdit), m_names(new QComboBox), m_password(new QLineEdit)
     , m_loginButton(new QPushButton(QStringLiteral("登  录"))), m_quitButton(new QPushButton(QStringLiteral("退  出")))
 {
@@ -61,7 +60,7 @@ LoginWindow::LoginWindow(AppContext& ctx, QWidget* parent)
 
 void LoginWindow::showEvent(QShowEvent* event)
 {
-    QDialog::showEvent(event);
+    ButtonsOnlyDialog::showEvent(event);
     if (!m_loaded)
         QMetaObject::invokeMethod(this, &LoginWindow::loadOperators, Qt::QueuedConnection);
 }
@@ -152,27 +151,11 @@ void LoginWindow::logIn()
     }
     error.clear();
     m_captionName = m_login.organisationName(&m_hasCaptionName, &error);
-    m_leaving = true;
-    accept();
+    leave(QDialog::Accepted);
 }
 
 void LoginWindow::quitProgram()
 {
-    m_leaving = true;
     m_ctx.system.quitApplication();
-    QDialog::reject();
-}
-
-void LoginWindow::reject()
-{
-    if (m_leaving)
-        QDialog::reject();
-}
-
-void LoginWindow::closeEvent(QCloseEvent* event)
-{
-    if (!m_leaving)
-        event->ignore();
-    else
-        QDialog::closeEvent(event);
+    leave(QDialog::Rejected);
 }

@@ -2,7 +2,7 @@
 
 #include "app/Login.h"
 
-#include <QDialog>
+#include "ui/ButtonsOnlyDialog.h"
 
 struct AppContext;
 class QComboBox;
@@ -11,7 +11,7 @@ class QPushButton;
 
 // The gate to the main window: an operator logs in with number and password, or ends the program. Nothing but
 // its two buttons closes it.
-class LoginWindow : public QDialog
+class LoginWindow : public ButtonsOnlyDialog
 {
     Q_OBJECT
 public:
@@ -21,11 +21,8 @@ public:
     bool hasCaptionName() const { return m_hasCaptionName; }
     QString captionName() const { return m_captionName; }
 
-    void reject() override; // Esc and the window manager's close do nothing
-
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void loadOperators();
@@ -42,7 +39,6 @@ private:
     QPushButton* m_loginButton;
     QPushButton* m_quitButton;
     bool m_loaded = false;
-    bool m_leaving = false;
     bool m_hasCaptionName = false;
     QString m_captionName;
 };

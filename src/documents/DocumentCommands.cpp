@@ -1,9 +1,22 @@
 #include "app/CommandWindows.h"
 #include "documents/PriceAdjustmentWindow.h"
+#include "documents/StockInWindow.h"
 
 // The windows that the main window's commands of this subsystem open.
 void addDocumentWindows(CommandWindows& windows)
 {
+    // purchase and stocktake share the window; the main window's PrintKind and captions tell them apart
+    const auto warehouseIn = [](AppContext& ctx, QWidget* parent) -> QDialog* {
+        return new StockInWindow(ctx, StoreSide::warehouse(), parent);
+    };
+    const auto pharmacyIn = [](AppContext& ctx, QWidget* parent) -> QDialog* {
+        return new StockInWindow(ctx, StoreSide::pharmacy(), parent);
+    };
+    windows.add("N012", warehouseIn);
+    windows.add("N022", warehouseIn);
+    windows.add("N014", pharmacyIn);
+    windows.add("N024", pharmacyIn);
+
     // price adjustment
     windows.add("N072", [](AppContext& ctx, QWidget* parent) {
         return new PriceAdjustmentWindow(ctx, StoreSide::warehouse(), parent);

@@ -163,7 +163,7 @@ bool StockInDocument::save(Database& db, const StockInHeader& header, const QStr
                                          " values(?, ?, ?, ?, ?, ?, ?)"),
                           {line.stockName, line.purchasePrice, line.quantity,
                            NumberText::round4(line.purchasePrice * line.quantity), time, line.unit,
-                           supplier.isNull() ? QString() : supplier.toString().trimmed()}},
+                           supplier.isNull() ? QStringLiteral("") : supplier.toString().trimmed()}},
                          error))
                 return false;
         }

@@ -63,7 +63,7 @@ bool raiseStock(Database& db, StoreSide side, const QString& store, const Docume
         return false;
     const auto field = [&drug](const char* name) {
         const QVariant v = drug.value(QString::fromUtf8(name));
-        return v.isNull() ? QString() : v.toString().trimmed();
+        return v.isNull() ? QStringLiteral("") : v.toString().trimmed();
     };
     return db.exec({QStringLiteral("insert into %1(%2, 名称, 拼音码, 五笔码, 自编码, 结存, 单位, 批发价, 实进价, 零售价,"
                                    " 批号, 生产期, 有效期, 类型, 药品编号, 供货商, 药品类别, 条形码)"

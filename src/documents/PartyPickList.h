@@ -1,0 +1,51 @@
+#pragma once
+
+#include "db/StoreSide.h"
+#include "documents/PickModes.h"
+
+#include <QDialog>
+#include <optional>
+
+struct AppContext;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class RecordGrid;
+
+// The pick list of the stock-in header dialogs and the stock queries (TfrmYKRKSS / TfrmYFRKSS): `FormMode`
+// chooses suppliers or handlers, and a double click writes the picked name into the caller's control. In the
+// supplier modes suppliers can be added, modified and deleted from here.
+class PartyPickList : public QDialog
+{
+    Q_OBJECT
+public:
+    PartyPickList(AppContext& ctx, StoreSide side, QWidget* parent = nullptr);
+
+    // Runs the current search again (after a supplier was saved elsewhere).
+    void refresh();
+    // Builds the columns, sets caption and strip and lists every row, as on opening.
+    void reload();
+
+signals:
+    void picked(const QString& name);
+
+private:
+    void search();
+    void pick(int row);
+    void addSupplier();
+    void modifySupplier();
+    void deleteSupplier();
+    void openSupplierEditor();
+
+    AppContext& m_ctx;
+    StoreSide m_side;
+    std::optional<PickModes::Mode> m_mode;
+    QLineEdit* m_search;
+    RecordGrid* m_grid;
+    QLabel* m_hint;
+    QPushButton* m_add;
+    QPushButton* m_modify;
+    QPushButton* m_delete;
+    QPushButton* m_back;
+    QLineEdit* m_idPass;
+};

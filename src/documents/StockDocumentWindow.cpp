@@ -1,0 +1,515 @@
+#include "documents/StockDocumentWindow.h"
+
+#include "app/AppContext.h"
+#include "documents/DocumentHeaderDialog.h"
+#include "documents/DocumentNumber.h"
+#include "documents/NumberText.h"
+#include "printing/PrintTools.h"
+#include "ui/Messages.h"
+#include "ui/WindowKeys.h"
+
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* label(const QString& text, const QString& name = {})
+{
+    auto* l = new QLabel(text);
+    if (!name.isEmpty())
+        l->setObjectName(name);
+    return l;
+}
+
+} // namespace
+
+StockDocumentWindow::StockDocumentWindow(AppContext& ctx, DocumentKind kind, QWidget* parent)
+    : QDialog(parent)
+    , m_ctx(ctx)
+    , m_kind(kind)
+    , m_lbl2(label(kind.isIn() ? QStringLiteral("供货单位：") : QStringLiteral("领货单位："), "lbl2"))
+    , m_lbl3(label(QStringLiteral("%1%2：").arg(kind.verb(), kind.side.storeColumn()), "lbl3"))
+    , m_lbl4(label(kind.isIn() ? QStringLiteral("采购人员：") : QStringLiteral("领货人员："), "lbl4"))
+    , m_search(new QLineEdit)
+    , m_loose(new QCheckBox(QStringLiteral("散量") + kind.verb()))
+    , m_whole(new QCheckBox(QStringLiteral("整量") + kind.verb()))
+    , m_produced(new QDateTimeEdit)
+    , m_expires(new QDateTimeEdit)
+    , m_addLine(new QPushButton(QStringLiteral("添加 F9")))
+    , m_deleteLine(new QPushButton(QStringLiteral("删除 Delete")))
+    , m_lineGrid(new QTableView)
+    , m_lineModel(new QStandardItemModel(this))
+    , m_results(new RecordGrid(this))
+    , m_start(new QPushButton(QStringLiteral("开始%1 F2").arg(kind.verb())))
+    , m_save(new QPushButton(QStringLiteral("单据存盘 F3")))
+    , m_cancel(new QPushButton(QStringLiteral("取消本单 F5")))
+    , m_print(new QPushButton(QStringLiteral("单据打印 F7")))
+    , m_back(new QPushButton(QStringLiteral("关闭返回 Esc")))
+    , m_entryArea(new QWidget)
+{
+    setObjectName(kind.windowName());
+    setWindowTitle(kind.caption());
+    resize(900, 620);
+    for (int i = 1; i <= 19; ++i) {
+        m_edt[i] = new QLineEdit;
+        m_edt[i]->setObjectName(QStringLiteral("edt%1").arg(i));
+    }
+    m_search->setObjectName("edtSearch");
+    m_loose->setObjectName("chk1");
+    m_whole->setObjectName("chk2");
+    m_produced->setObjectName("dtp1");
+    m_expires->setObjectName("dtp2");
+    m_addLine->setObjectName("btnAddOn");
+    m_deleteLine->setObjectName("btnDelete");
+    m_lineGrid->setObjectName("dbgrd1");
+    m_results->setObjectName("dbgrdShow");
+    m_start->setObjectName("btnAdd");
+    m_save->setObjectName("btnSave");
+    m_cancel->setObjectName("btnCancel");
+    m_print->setObjectName("btnPrint");
+    m_back->setObjectName("btnBack");
+    for (QPushButton* b : {m_addLine, m_deleteLine, m_start, m_save, m_cancel, m_print, m_back})
+        b->setAutoDefault(false);
+    for (QDateTimeEdit* d : {m_produced, m_expires}) {
+        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        d->setCalendarPopup(true);
+    }
+    m_loose->setChecked(true);
+
+    // header strip
+    auto* header = new QHBoxLayout;
+    header->addWidget(label(QStringLiteral("单据号："), "lbl1"));
+    header->addWidget(m_edt[1]);
+    header->addWidget(m_lbl2);
+    header->addWidget(m_edt[2]);
+    header->addWidget(m_lbl3);
+    header->addWidget(m_edt[3]);
+    header->addWidget(m_lbl4);
+    header->addWidget(m_edt[4]);
+    if (kind.isIn()) {
+        header->addWidget(label(QStringLiteral("供货单号："), "lbl19"));
+        header->addWidget(m_edt[19]);
+    } else {
+        m_edt[19]->setVisible(false);
+    }
+    // search strip
+    auto* searchRow = new QHBoxLayout;
+    auto* searchLabel = label(QStringLiteral("请输入快捷码查找："), "lblSearch");
+    searchLabel->setBuddy(m_search);
+    searchRow->addWidget(searchLabel);
+    searchRow->addWidget(m_search, 3);
+    searchRow->addWidget(label(QStringLiteral("当前库存："), "lbl5"));
+    searchRow->addWidget(m_edt[5], 1);
+    searchRow->addWidget(m_edt[6], 1);
+
+    // loose row, whole row and batch row
+    const bool bracketed = kind.side.isWarehouse();
+    const QString quantityCaption = QStringLiteral("%1数量：").arg(kind.verb());
+    auto* rows = new QGridLayout(m_entryArea);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->addWidget(m_loose, 0, 0);
+    rows->addWidget(label(quantityCaption, "lbl7"), 0, 1);
+    rows->addWidget(m_edt[7], 0, 2);
+    rows->addWidget(m_edt[8], 0, 3);
+    rows->addWidget(label(QStringLiteral("批发价："), "lbl9"), 0, 4);
+    rows->addWidget(m_edt[9], 0, 5);
+    rows->addWidget(label(QStringLiteral("实进价："), "lbl10"), 0, 6);
+    rows->addWidget(m_edt[10], 0, 7);
+    rows->addWidget(m_whole, 1, 0);
+    rows->addWidget(label(quantityCaption, "lbl11"), 1, 1);
+    rows->addWidget(m_edt[11], 1, 2);
+    rows->addWidget(m_edt[12], 1, 3);
+    rows->addWidget(label(QStringLiteral("批发价："), "lbl13"), 1, 4);
+    rows->addWidget(m_edt[13], 1, 5);
+    rows->addWidget(label(QStringLiteral("实进价："), "lbl14"), 1, 6);
+    rows->addWidget(m_edt[14], 1, 7);
+    auto* factor = new QHBoxLayout;
+    factor->addWidget(label(QStringLiteral("整散换算系数："), "lbl15"));
+    factor->addWidget(m_edt[15]);
+    factor->addWidget(m_edt[16]);
+    factor->addWidget(label(QStringLiteral("/"), "lblSlash"));
+    factor->addWidget(m_edt[17]);
+    rows->addLayout(factor, 1, 8);
+    rows->addWidget(label(bracketed ? QStringLiteral("[批号]") : QStringLiteral("批    号："), "lbl18"), 2, 1);
+    rows->addWidget(m_edt[18], 2, 2, 1, 2);
+    rows->addWidget(label(bracketed ? QStringLiteral("[生产日期]") : QStringLiteral("生产日期："), "lblDtp1"), 2, 4);
+    rows->addWidget(m_produced, 2, 5);
+    rows->addWidget(label(bracketed ? QStringLiteral("[有效期]") : QStringLiteral("有效期："), "lblDtp2"), 2, 6);
+    rows->addWidget(m_expires, 2, 7);
+    auto* lineButtons = new QHBoxLayout;
+    lineButtons->addWidget(m_addLine);
+    lineButtons->addWidget(m_deleteLine);
+    rows->addLayout(lineButtons, 2, 8);
+
+    // pending lines
+    m_lineGrid->setModel(m_lineModel);
+    m_lineGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_lineGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_lineGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_lineModel->setHorizontalHeaderLabels({"名称", "数量", "批发价", "实进价", "零售价", "批号", "生产期", "有效期",
+                                            "单据号", "类型", "单位"});
+    const int widths[] = {220, 60, 70, 70, 70, 80, 80, 80};
+    for (int i = 0; i < 8; ++i)
+        m_lineGrid->setColumnWidth(i, widths[i]);
+    for (int i = 8; i < 11; ++i)
+        m_lineGrid->setColumnHidden(i, true);
+
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {m_start, m_save, m_cancel, m_print, m_back})
+        buttons->addWidget(b);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(header);
+    layout->addLayout(searchRow);
+    layout->addWidget(m_entryArea);
+    layout->addWidget(m_lineGrid, 1);
+    layout->addLayout(buttons);
+
+    // the search result is laid over the entry rows and the line grid
+    m_results->hide();
+
+    connect(m_start, &QPushButton::clicked, this, &StockDocumentWindow::startDocument);
+    connect(m_save, &QPushButton::clicked, this, &StockDocumentWindow::saveClicked);
+    connect(m_cancel, &QPushButton::clicked, this, &StockDocumentWindow::cancelDocument);
+    connect(m_print, &QPushButton::clicked, this, &StockDocumentWindow::printDocument);
+    connect(m_back, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_addLine, &QPushButton::clicked, this, [this] { addFromEntry(); });
+    connect(m_deleteLine, &QPushButton::clicked, this, &StockDocumentWindow::deleteClicked);
+    connect(m_search, &QLineEdit::textChanged, this, &StockDocumentWindow::searchChanged);
+    connect(m_results, &RecordGrid::rowDoubleClicked, this, [this] { pickCurrentResult(); });
+    connect(m_loose, &QCheckBox::clicked, this, &StockDocumentWindow::looseToggled);
+    connect(m_whole, &QCheckBox::clicked, this, &StockDocumentWindow::wholeToggled);
+
+    // every key runs its button's handler, whatever the button's state; the handler checks for itself
+    auto* keys = new WindowKeys(this);
+    keys->bindButton(Qt::Key_F2, m_start, false);
+    keys->bindButton(Qt::Key_F3, m_save, false);
+    keys->bindButton(Qt::Key_F5, m_cancel, false);
+    keys->bindButton(Qt::Key_F7, m_print, false);
+    keys->bindButton(Qt::Key_F9, m_addLine, false);
+    keys->bindButton(Qt::Key_Delete, m_deleteLine, false);
+    keys->bindButton(Qt::Key_Escape, m_back, false);
+
+    // Enter paths and the number filter
+    for (int i : {7, 9, 10, 11, 13, 14, 18})
+        m_edt[i]->installEventFilter(this);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_search, m_results, m_produced, m_expires})
+        w->installEventFilter(this);
+
+    enterIdle();
+}
+
+void StockDocumentWindow::enterIdle()
+{
+    m_start->setEnabled(true);
+    m_save->setEnabled(false);
+    m_cancel->setEnabled(false);
+    m_print->setEnabled(true);
+    m_back->setEnabled(true);
+    for (int i = 1; i <= 19; ++i) {
+        m_edt[i]->clear();
+        m_edt[i]->setEnabled(false);
+    }
+    {
+        const QSignalBlocker blocker(m_search);
+        m_search->clear();
+    }
+    m_search->setEnabled(false);
+    resetEntry();
+    m_search->setEnabled(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_addLine, m_deleteLine, m_produced, m_expires, m_loose, m_whole})
+        w->setEnabled(false);
+    hideResults();
+}
+
+void StockDocumentWindow::enterEntry()
+{
+    for (int i = 1; i <= 19; ++i) {
+        m_edt[i]->clear();
+        m_edt[i]->setEnabled(true);
+    }
+    m_search->setEnabled(true);
+    for (int i : {1, 2, 3, 4, 5, 6, 8, 12, 15, 16, 17})
+        m_edt[i]->setEnabled(false);
+    resetEntry();
+    for (QWidget* w : std::initializer_list<QWidget*>{m_addLine, m_deleteLine, m_produced, m_expires, m_loose, m_whole})
+        w->setEnabled(true);
+}
+
+void StockDocumentWindow::resetEntry()
+{
+    for (int i : {6, 8, 12, 16, 17, 18})
+        m_edt[i]->clear();
+    const QDateTime now = QDateTime::currentDateTime();
+    m_produced->setDateTime(now);
+    m_expires->setDateTime(now);
+    m_edt[5]->setText(QStringLiteral("0"));
+    m_edt[15]->setText(QStringLiteral("0"));
+    m_edt[7]->setText(QStringLiteral("0.00"));
+    m_edt[11]->setText(QStringLiteral("0.00"));
+    for (int i : {9, 10, 13, 14})
+        m_edt[i]->setText(QStringLiteral("0.0000"));
+    setSearchTextQuietly(QString());
+    m_search->setFocus();
+}
+
+void StockDocumentWindow::startDocument()
+{
+    m_start->setEnabled(false);
+    m_save->setEnabled(true);
+    m_cancel->setEnabled(true);
+    DocumentHeaderDialog dialog(m_ctx, m_kind, this);
+    const bool confirmed = dialog.exec() == QDialog::Accepted;
+    activateWindow();
+    if (!confirmed)
+        return;
+    enterEntry();
+    m_edt[2]->setText(dialog.party());
+    m_edt[3]->setText(dialog.store());
+    m_edt[4]->setText(dialog.handler());
+    m_edt[19]->setText(dialog.deliveryNote());
+    QString error;
+    const QString number = DocumentNumber::next(m_ctx.db, m_kind.headerTable(), QDate::currentDate(), &error);
+    if (number.isEmpty())
+        showDatabaseError(this, error);
+    m_edt[1]->setText(number);
+    m_search->setFocus();
+}
+
+void StockDocumentWindow::saveClicked()
+{
+    if (m_loose->isChecked() && m_whole->isChecked()) {
+        showMessage(this, QStringLiteral("散量%1和整量%1只能选择其一！").arg(m_kind.verb()));
+        return;
+    }
+    if (pendingLines().isEmpty()) {
+        showMessage(this, QStringLiteral("没有添加任何药品，不能进行保存！"));
+        m_search->setFocus();
+        return;
+    }
+    const QString shown = m_edt[1]->text().trimmed();
+    QString number, error;
+    if (!saveDocument(&number, &error)) {
+        // nothing is stored; the document stays open with its lines
+        showDatabaseError(this, error);
+        return;
+    }
+    showLines();
+    m_ctx.session.CurrentDocNo = number;
+    if (number == shown)
+        showMessage(this, QStringLiteral("数据存储成功！"));
+    else
+        showMessage(this, QStringLiteral("数据存储成功！\n单据号%1已被其他工作站使用，本单的单据号为%2。").arg(shown, number));
+    enterIdle();
+}
+
+void StockDocumentWindow::cancelDocument()
+{
+    clearPendingLines();
+    showLines();
+    enterIdle();
+}
+
+void StockDocumentWindow::printDocument()
+{
+    if (m_ctx.session.CurrentDocNo.trimmed().isEmpty()) {
+        showMessage(this, QStringLiteral("先单据存盘才能打印！"));
+        return;
+    }
+    openPrintTools(m_ctx, this);
+}
+
+void StockDocumentWindow::deleteClicked()
+{
+    const int row = currentLineRow();
+    if (pendingLines().isEmpty() || row < 0) {
+        showMessage(this, QStringLiteral("没有添加任何药品，不能进行删除！"));
+        m_search->setFocus();
+        return;
+    }
+    removePendingLine(row);
+    showLines(qMin(row, int(pendingLines().size()) - 1));
+}
+
+void StockDocumentWindow::showLines(int currentRow)
+{
+    m_lineModel->removeRows(0, m_lineModel->rowCount());
+    const QString number = m_edt[1]->text();
+    for (const DocumentLine& l : pendingLines()) {
+        QList<QStandardItem*> items;
+        for (const QString& text : {l.stockName, NumberText::plain(l.quantity), NumberText::price(l.wholesalePrice),
+                                    NumberText::price(l.purchasePrice), NumberText::price(l.retailPrice), l.batch,
+                                    l.produced, l.expires, number, l.type, l.unit})
+            items << new QStandardItem(text);
+        m_lineModel->appendRow(items);
+    }
+    if (currentRow >= 0 && currentRow < m_lineModel->rowCount())
+        m_lineGrid->selectRow(currentRow);
+}
+
+int StockDocumentWindow::currentLineRow() const
+{
+    const QModelIndex index = m_lineGrid->currentIndex();
+    if (index.isValid())
+        return index.row();
+    return m_lineModel->rowCount() > 0 ? 0 : -1;
+}
+
+QString StockDocumentWindow::searchText() const
+{
+    return m_search->text();
+}
+
+void StockDocumentWindow::setSearchTextQuietly(const QString& text)
+{
+    m_quietSearch = true;
+    m_search->setText(text);
+    m_quietSearch = false;
+}
+
+void StockDocumentWindow::searchChanged()
+{
+    if (m_quietSearch)
+        return;
+    const Statement statement = searchStatement(m_search->text());
+    if (statement.isEmpty())
+        return;
+    m_results->setColumns(resultColumns());
+    QString error;
+    if (!m_results->load(m_ctx.db, statement, &error)) {
+        showDatabaseError(this, error);
+        return;
+    }
+    const bool found = m_results->rowCount() > 0;
+    m_addLine->setEnabled(found);
+    if (found) {
+        placeResults();
+        m_results->show();
+        m_results->raise();
+    } else {
+        m_results->hide();
+    }
+}
+
+void StockDocumentWindow::pickCurrentResult()
+{
+    const QSqlRecord row = m_results->currentRecord();
+    if (row.isEmpty())
+        return;
+    pickRow(row);
+}
+
+void StockDocumentWindow::hideResults()
+{
+    m_results->hide();
+}
+
+void StockDocumentWindow::focusQuantity(QLineEdit* box)
+{
+    box->setFocus();
+    box->selectAll();
+}
+
+void StockDocumentWindow::looseToggled(bool ticked)
+{
+    if (ticked)
+        m_whole->setChecked(false);
+    for (int i : {7, 9, 10})
+        m_edt[i]->setEnabled(ticked);
+    if (ticked)
+        for (int i : {11, 13, 14})
+            m_edt[i]->setEnabled(false);
+}
+
+void StockDocumentWindow::wholeToggled(bool ticked)
+{
+    if (ticked)
+        m_loose->setChecked(false);
+    for (int i : {11, 13, 14})
+        m_edt[i]->setEnabled(ticked);
+    if (ticked)
+        for (int i : {7, 9, 10})
+            m_edt[i]->setEnabled(false);
+}
+
+void StockDocumentWindow::placeResults()
+{
+    const QRect entry = m_entryArea->geometry();
+    const QRect lines = m_lineGrid->geometry();
+    m_results->setGeometry(entry.united(lines));
+}
+
+void StockDocumentWindow::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    if (m_results->isVisible())
+        placeResults();
+}
+
+bool StockDocumentWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn && watched == m_edt[7]) {
+        // entering the loose quantity selects its text, also when the mouse put the cursor there
+        QTimer::singleShot(0, m_edt[7], [box = m_edt[7]] { box->selectAll(); });
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (enter) {
+        if (watched == m_search) {
+            if (m_results->isVisible())
+                m_results->setFocus();
+            return true;
+        }
+        if (watched == m_results) {
+            pickCurrentResult();
+            return true;
+        }
+        if (watched == m_edt[18]) {
+            m_produced->setFocus();
+            return true;
+        }
+        if (watched == m_produced) {
+            m_expires->setFocus();
+            return true;
+        }
+        if (watched == m_expires) {
+            if (m_addLine->isEnabled())
+                m_addLine->setFocus();
+            return true;
+        }
+        for (int i : {7, 9, 10, 11, 13, 14}) {
+            if (watched == m_edt[i]) {
+                m_edt[18]->setFocus();
+                return true;
+            }
+        }
+        return false;
+    }
+    for (int i : {7, 9, 10, 11, 13, 14}) {
+        if (watched == m_edt[i]) {
+            // quantities and prices take digits, "." and backspace; every other character is dropped
+            const QString text = key->text();
+            if (text.isEmpty() || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+                return false;
+            const QChar c = text.at(0);
+            if (c.unicode() < 0x20 || c.unicode() == 0x7f) // backspace, tab and other control keys
+                return false;
+            return !(c.isDigit() && c.unicode() < 128) && c != '.';
+        }
+    }
+    return false;
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "documents/DocumentKind.h"
+#include "documents/StockRule.h"
+#include "ui/RecordGrid.h"
+
+#include <QDialog>
+#include <QSqlRecord>
+
+struct AppContext;
+struct Statement;
+class DocumentHeaderDialog;
+class QCheckBox;
+class QDateTimeEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStandardItemModel;
+class QTableView;
+
+// The document window shared by stock-in and stock-out of both stores: header strip, search strip with the
+// result grid laid over the entry, loose and whole-package rows, batch row, pending-line grid and button bar,
+// with their keys, Enter paths, input filters and the idle / starting / entry states. What a direction does
+// differently (the search, picking a row, adding and saving a line) lives in the subclass.
+class StockDocumentWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    StockDocumentWindow(AppContext& ctx, DocumentKind kind, QWidget* parent = nullptr);
+
+    const DocumentKind& kind() const { return m_kind; }
+
+protected:
+    // the direction's part
+    virtual Statement searchStatement(const QString& text) const = 0;
+    virtual QList<GridColumn> resultColumns() const = 0;
+    virtual void pickRow(const QSqlRecord& row) = 0;
+    virtual void addFromEntry() = 0;
+    // Stores the open document; on success `number` is the stored number and the pending lines are empty.
+    virtual bool saveDocument(QString* number, QString* error) = 0;
+    virtual const QList<DocumentLine>& pendingLines() const = 0;
+    virtual void removePendingLine(int row) = 0;
+    virtual void clearPendingLines() = 0;
+
+    // shared steps the directions call
+    void showLines(int currentRow = -1);
+    void resetEntry();
+    void focusQuantity(QLineEdit* box);
+    int currentLineRow() const;
+    QString searchText() const;
+    void setSearchTextQuietly(const QString& text);
+    void hideResults();
+
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    AppContext& m_ctx;
+    DocumentKind m_kind;
+    QLineEdit* m_edt[20] = {}; // edt1 … edt19 by number
+    QLabel* m_lbl2;
+    QLabel* m_lbl3;
+    QLabel* m_lbl4;
+    QLineEdit* m_search;
+    QCheckBox* m_loose;
+    QCheckBox* m_whole;
+    QDateTimeEdit* m_produced;
+    QDateTimeEdit* m_expires;
+    QPushButton* m_addLine;
+    QPushButton* m_deleteLine;
+    QTableView* m_lineGrid;
+    QStandardItemModel* m_lineModel;
+    RecordGrid* m_results;
+    QPushButton* m_start;
+    QPushButton* m_save;
+    QPushButton* m_cancel;
+    QPushButton* m_print;
+    QPushButton* m_back;
+    QWidget* m_entryArea;
+
+private:
+    void startDocument();
+    void saveClicked();
+    void cancelDocument();
+    void printDocument();
+    void deleteClicked();
+    void searchChanged();
+    void pickCurrentResult();
+    void looseToggled(bool ticked);
+    void wholeToggled(bool ticked);
+    void enterIdle();
+    void enterEntry();
+    void placeResults();
+
+    bool m_quietSearch = false;
+};

@@ -1,0 +1,84 @@
+#include "views/StockStatus.h"
+
+#include "db/Database.h"
+#include "ui/SearchText.h"
+
+namespace StockStatus {
+
+namespace {
+
+const QString TotalsColumns = QStringLiteral(
+    "select count(*), sum(结存), sum(结存*批发价), sum(结存*实进价), sum(结存*零售价) from %1");
+
+StockQuery build(StoreSide side, const QString& where, const QVariantList& values, const QString& order = {})
+{
+    const QString table = side.table("kcsub");
+    const QString condition = where.isEmpty() ? QString() : " where " + where;
+    return {{QStringLiteral("select * from %1").arg(table) + condition + order, values},
+            {TotalsColumns.arg(table) + condition, values}};
+}
+
+} // namespace
+
+StockQuery opening(StoreSide side)
+{
+    return build(side, QStringLiteral("结存<>0"), {}, QStringLiteral(" order by id desc"));
+}
+
+std::optional<StockQuery> quickSearch(StoreSide side, const QString& text)
+{
+    const QString t = text.trimmed();
+    if (!isCodeText(text) || t.isEmpty())
+        return std::nullopt;
+    const QString pattern = containsPattern(t);
+    return build(side,
+                 QStringLiteral("结存<>0 and (拼音码 like ? escape '\\' or 五笔码 like ? escape '\\'"
+                                " or 自编码 like ? escape '\\' or 条形码 like ? escape '\\')"),
+                 {pattern, pattern, pattern, pattern});
+}
+
+StockQuery advanced(StoreSide side, const QList<StockCriterion>& criteria)
+{
+    const QStringList conditions{QStringLiteral("供货商 = ?"), side.storeColumn() + QStringLiteral(" = ?"),
+                                 QStringLiteral("类型 = ?"), QStringLiteral("药品类别 = ?"),
+                                 QStringLiteral("名称 like ? escape '\\'")};
+    int i = 0;
+    while (i < criteria.size() && !criteria[i].ticked)
+        ++i;
+    QStringList where;
+    QVariantList values;
+    for (; i < criteria.size() && i < conditions.size() && criteria[i].ticked; ++i) {
+        const QString value = criteria[i].value.trimmed();
+        where << conditions[i];
+        values << (i == 4 ? containsPattern(value) : value);
+    }
+    return build(side, where.join(QStringLiteral(" and ")), values);
+}
+
+bool readTotals(Database& db, const Statement& totals, StockTotals* result, QString* error)
+{
+    bool ok = false;
+    const QList<QSqlRecord> rows = db.records(totals, error, &ok);
+    if (!ok)
+        return false;
+    *result = {};
+    if (rows.isEmpty())
+        return true;
+    const QSqlRecord& r = rows.first();
+    result->count = r.value(0).toLongLong();
+    result->quantity = r.value(1).toDouble();
+    result->wholesale = r.value(2).toDouble();
+    result->purchase = r.value(3).toDouble();
+    result->retail = r.value(4).toDouble();
+    return true;
+}
+
+QString totalsText(const StockTotals& t)
+{
+    const auto two = [](double v) { return QString::asprintf("%0.2f", v + 0.0); };
+    return QStringLiteral("合计：记录条数[%1] 数量[%2] 批发价[%3] 实进价[%4] 零售价[%5]")
+        .arg(t.count)
+        .arg(two(t.quantity), two(t.wholesale), two(t.purchase), two(t.retail));
+}
+
+} // namespace StockStatus

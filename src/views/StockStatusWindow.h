@@ -1,0 +1,38 @@
+#pragma once
+
+#include "db/StoreSide.h"
+#include "views/StockStatus.h"
+
+#include <QDialog>
+
+struct AppContext;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class RecordGrid;
+
+// The stock status of one store side (TfrmYKKC / TfrmYFKC): every batch row as stored, a totals line, quick
+// search, the advanced query and printing of what is listed.
+class StockStatusWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    StockStatusWindow(AppContext& ctx, StoreSide side, QWidget* parent = nullptr);
+
+    // Shows the rows of `query` and its totals; printing prints them.
+    void apply(const StockQuery& query);
+    const StockQuery& current() const { return m_query; }
+
+private:
+    void showAll();
+    void quickSearch();
+    void openAdvancedQuery();
+    void print();
+
+    AppContext& m_ctx;
+    StoreSide m_side;
+    StockQuery m_query;
+    QLineEdit* m_search;
+    RecordGrid* m_grid;
+    QLabel* m_totals;
+};

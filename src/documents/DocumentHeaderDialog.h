@@ -20,6 +20,8 @@ public:
 
     // Empties and refills the three lists, first entry preselected.
     void fillLists();
+    // Called by the supplier editors after a save while this dialog is open.
+    Q_INVOKABLE void refreshSuppliers() { fillLists(); }
     bool isSpecial() const { return m_special; }
 
     QString party() const;        // 供货单位 (trimmed)

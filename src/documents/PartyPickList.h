@@ -23,6 +23,8 @@ public:
 
     // Runs the current search again (after a supplier was saved elsewhere).
     void refresh();
+    // Called by the supplier editors after a save while this list is open.
+    Q_INVOKABLE void refreshSuppliers() { refresh(); }
     // Builds the columns, sets caption and strip and lists every row, as on opening.
     void reload();
 

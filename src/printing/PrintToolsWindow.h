@@ -5,6 +5,7 @@
 #include "printing/ReportRenderer.h"
 
 #include <QDialog>
+#include <QStyle>
 
 struct AppContext;
 class QToolButton;

@@ -28,6 +28,7 @@ private slots:
     void missingTemplateNeitherPreviewsNorFails();
     void designerBuildsAndSavesAMissingTemplate();
     void previewOpensOnTheFilledReport();
+    void designerEditsTheTemplateWithALivePreview();
 
 private:
     QTemporaryDir m_workDir;
@@ -345,6 +346,52 @@ void TstPrintToolsWindow::previewOpensOnTheFilledReport()
     QTRY_VERIFY(driver.done());
     QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join('\n')));
     QCOMPARE(pages, 1);
+}
+
+void TstPrintToolsWindow::designerEditsTheTemplateWithALivePreview()
+{
+    TestProgram program;
+    program.logInAdministrator();
+    addStockRows(program.db);
+    QDir().mkpath(program.ctx.programPath("RepMod"));
+    const QString path = program.ctx.programPath("RepMod/ykjy.fr3");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<p>{{Memo1}}</p>");
+    file.close();
+    program.session.PrintKind = 4;
+    program.session.PrintSql = {"select * from yk_kcsub", {}};
+    PrintToolsWindow window(program.ctx);
+    window.show();
+    int pagesBefore = 0;
+    int pagesAfter = 0;
+    ModalDriver driver;
+    QString opened;
+    driver.then([&](QWidget* w) {
+        auto* source = control<QPlainTextEdit>(w, "edtSource");
+        auto* preview = w->findChild<QPrintPreviewWidget*>("previewReport");
+        if (source && preview) {
+            opened = source->toPlainText();
+            QTest::qWaitFor([&] { return preview->pageCount() > 0; });
+            pagesBefore = preview->pageCount();
+            // a forced page break after each row: the preview follows the source as it is typed
+            source->selectAll();
+            source->insertPlainText("{{#frxdbdtst2}}<p style=\"page-break-after: always\">{{批号}}</p>{{/frxdbdtst2}}");
+            QTest::qWaitFor([&] { return preview->pageCount() == 2; });
+            pagesAfter = preview->pageCount();
+        }
+        // unsaved: closing asks, and Yes saves (clicked once this step has returned, so the driver sees the question)
+        QTimer::singleShot(0, w, [w] { clickButton(w, "btnBack"); });
+    }).answer(QMessageBox::Yes);
+    QTest::keyClick(&window, Qt::Key_F7);
+    QTRY_VERIFY(driver.done());
+    QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join('\n')));
+    QCOMPARE(driver.texts.value(0), "报表已修改，保存吗？");
+    QCOMPARE(opened, "<p>{{Memo1}}</p>");
+    QCOMPARE(pagesBefore, 1);
+    QCOMPARE(pagesAfter, 2);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(file.readAll()).contains("page-break-after"));
 }
 
 QTEST_MAIN(TstPrintToolsWindow)

@@ -59,4 +59,17 @@ bool isTaken(Database& db, const QString& headerTable, const QString& number, QS
     return db.hasRows({QStringLiteral("select 1 from %1 where 单据号 = ?").arg(headerTable), {number}}, error, ok);
 }
 
+QString claim(Database& db, const QString& headerTable, const QString& shown, QDate today, QString* error)
+{
+    const QString number = shown.trimmed();
+    bool ok = false;
+    const bool taken = !number.isEmpty() && isTaken(db, headerTable, number, error, &ok);
+    if (!number.isEmpty() && !ok)
+        return {};
+    if (!number.isEmpty() && !taken)
+        return number;
+    const QDate day = QDate::fromString(number.left(8), QStringLiteral("yyyyMMdd"));
+    return next(db, headerTable, day.isValid() ? day : today, error);
+}
+
 } // namespace DocumentNumber

@@ -15,5 +15,8 @@ QString datePart(QDate day);
 QString next(Database& db, const QString& headerTable, QDate day, QString* error);
 // True when `number` is stored in `headerTable`.
 bool isTaken(Database& db, const QString& headerTable, const QString& number, QString* error, bool* ok);
+// The number a save stores, inside its transaction: `shown` when it is still free, else the next free number of
+// its day (of `today` when `shown` holds no date). Empty with `error` set on failure.
+QString claim(Database& db, const QString& headerTable, const QString& shown, QDate today, QString* error);
 
 } // namespace DocumentNumber

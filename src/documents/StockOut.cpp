@@ -1,0 +1,258 @@
+#include "documents/StockOut.h"
+
+#include "db/Database.h"
+#include "db/Transaction.h"
+#include "documents/DocumentNumber.h"
+#include "documents/NumberText.h"
+#include "documents/SearchText.h"
+
+#include <QMap>
+#include <cmath>
+
+namespace {
+
+QString trimmedText(const QSqlRecord& row, const char* field)
+{
+    const QVariant v = row.value(QString::fromUtf8(field));
+    return v.isNull() ? QString() : v.toString().trimmed();
+}
+
+const QString ShortStockMessage = QStringLiteral("出库数量大于当前库存，请修改出库数量!");
+
+} // namespace
+
+PickedBatch PickedBatch::fromRow(const QSqlRecord& row)
+{
+    PickedBatch b;
+    b.id = row.value(QStringLiteral("id")).toLongLong();
+    b.stockName = trimmedText(row, "名称");
+    b.stock = row.value(QStringLiteral("结存")).toDouble();
+    b.wholesalePrice = NumberText::round4(row.value(QStringLiteral("批发价")).toDouble());
+    b.purchasePrice = NumberText::round4(row.value(QStringLiteral("实进价")).toDouble());
+    b.retailPrice = NumberText::round4(row.value(QStringLiteral("零售价")).toDouble());
+    b.batch = trimmedText(row, "批号");
+    b.produced = trimmedText(row, "生产期");
+    b.expires = trimmedText(row, "有效期");
+    b.type = trimmedText(row, "类型");
+    b.unit = trimmedText(row, "单位");
+    b.pinyin = trimmedText(row, "拼音码");
+    b.wubi = trimmedText(row, "五笔码");
+    b.ownCode = trimmedText(row, "自编码");
+    return b;
+}
+
+StockOutDocument::StockOutDocument(StoreSide side)
+    : m_side(side)
+{
+}
+
+Statement StockOutDocument::batchSearch(const QString& store, const QString& text) const
+{
+    if (!SearchText::searchable(text))
+        return {};
+    const QString pattern = containsPattern(text.trimmed());
+    const QString head = QStringLiteral("select * from %1 where 结存 <> 0 and %2 = ? and ")
+                             .arg(m_side.table("kcsub"), m_side.storeColumn());
+    if (SearchText::isBarcode(text))
+        return {head + QStringLiteral("(条形码 like ? escape '\\')"), {store.trimmed(), pattern}};
+    QVariantList values{store.trimmed()};
+    for (int i = 0; i < 7; ++i)
+        values << pattern;
+    return {head + QStringLiteral("(拼音码 like ? escape '\\' or 五笔码 like ? escape '\\' or 自编码 like ? escape '\\'"
+                                  " or 供货商 like ? escape '\\' or 名称 like ? escape '\\'"
+                                  " or 药品编号 like ? escape '\\' or 药品类别 like ? escape '\\')"),
+            values};
+}
+
+double StockOutDocument::batchStock(Database& db, qint64 id, QString* error, bool* ok) const
+{
+    const QVariant stock = db.value(
+        {QStringLiteral("select 结存 from %1 where id = ?").arg(m_side.table("kcsub")), {id}}, error, ok);
+    return stock.isNull() ? 0.0 : stock.toDouble();
+}
+
+Packaging StockOutDocument::packaging(Database& db, const QString& stockName, QString* error, bool* ok)
+{
+    QStringList parts = stockName.split('\\');
+    for (QString& part : parts) {
+        while (part.startsWith(' '))
+            part.remove(0, 1);
+    }
+    QString sql = QStringLiteral("select 整量单位, 换算系数 from jb_yp where 名称 = ?");
+    QVariantList values{parts.value(0)};
+    if (parts.size() >= 2) {
+        sql += QStringLiteral(" and 规格 = ?");
+        values << parts.at(1);
+    }
+    if (parts.size() >= 3) {
+        sql += QStringLiteral(" and 产地 = ?");
+        values << parts.at(2);
+    }
+    sql += QStringLiteral(" order by id limit 1");
+    const QList<QSqlRecord> rows = db.records({sql, values}, error, ok);
+    if (rows.isEmpty())
+        return {};
+    return {rows.first().value(0), rows.first().value(1)};
+}
+
+double StockOutDocument::pendingFrom(qint64 batchId) const
+{
+    double taken = 0;
+    for (const DocumentLine& line : m_lines) {
+        if (line.batchId == batchId)
+            taken += line.quantity;
+    }
+    return NumberText::round4(taken);
+}
+
+EntryResult StockOutDocument::checkEntry(const StockOutEntry& e, const PickedBatch& batch) const
+{
+    EntryResult r;
+    const auto refuse = [&r](const QString& message, EntryField focus) {
+        r.message = message;
+        r.focus = focus;
+        return r;
+    };
+    if (e.loose && e.whole)
+        return refuse(QStringLiteral("散量出库和整量出库只能选择其一！"), EntryField::None);
+    if (e.searchText.trimmed().isEmpty())
+        return refuse(QStringLiteral("没有选择出库药品！"), EntryField::Search);
+    if (!e.loose && !e.whole)
+        return r; // nothing ticked: nothing added, the entry is reset all the same
+    const EntryField box = e.loose ? EntryField::LooseQuantity : EntryField::WholeQuantity;
+    double quantity = 0;
+    if (!NumberText::read(e.loose ? e.looseQuantity : e.wholeQuantity, &quantity))
+        return refuse(QStringLiteral("出库数量不是有效的数字，请重新输入！"), box);
+    if (quantity <= 0)
+        return refuse(QStringLiteral("请输入数量"), box);
+    // the row's stock less what the pending lines of this document already take from it
+    const double available = batch.isPicked() ? NumberText::round4(batch.stock - pendingFrom(batch.id)) : 0.0;
+    if (!batch.isPicked())
+        return refuse(ShortStockMessage, box);
+    if (e.whole) {
+        double factor = 0;
+        if (!NumberText::read(e.factor, &factor) || factor != std::floor(factor) || factor <= 0)
+            return refuse(QStringLiteral("该药品的整散换算系数不是正整数，不能按整量出库！"), box);
+        quantity *= factor;
+    }
+    quantity = NumberText::round4(quantity);
+    if (available < quantity)
+        return refuse(ShortStockMessage, box);
+
+    DocumentLine& line = r.line;
+    line.stockName = batch.stockName;
+    line.quantity = quantity;
+    line.wholesalePrice = batch.wholesalePrice; // whole-package lines also carry the row's loose prices
+    line.purchasePrice = batch.purchasePrice;
+    line.retailPrice = batch.retailPrice;
+    line.batch = batch.batch;
+    line.produced = batch.produced;
+    line.expires = batch.expires;
+    line.type = batch.type;
+    line.unit = batch.unit;
+    line.pinyin = batch.pinyin;
+    line.wubi = batch.wubi;
+    line.ownCode = batch.ownCode;
+    line.batchId = batch.id;
+    r.added = true;
+    return r;
+}
+
+void StockOutDocument::remove(int row)
+{
+    if (row >= 0 && row < m_lines.size())
+        m_lines.removeAt(row);
+}
+
+bool StockOutDocument::transfersTo(const QString& receiver) const
+{
+    return m_side.isWarehouse() && receiver.trimmed().contains(QStringLiteral("药房"));
+}
+
+StockOutDocument::SaveResult StockOutDocument::save(Database& db, const StockOutHeader& header,
+                                                    const QString& operatorName, const QDateTime& now,
+                                                    QString* storedNumber, QString* error)
+{
+    if (m_lines.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("没有添加任何药品，不能进行保存！");
+        return SaveResult::NoLines;
+    }
+    Transaction tx(db, error);
+    if (!tx.isActive())
+        return SaveResult::Failed;
+    const QString number = DocumentNumber::claim(db, headerTable(), header.number, now.date(), error);
+    if (number.isEmpty())
+        return SaveResult::Failed;
+    const QString stockTable = m_side.table("kcsub");
+    const QString storeColumn = m_side.storeColumn();
+    const QString store = header.store.trimmed();
+
+    // every row again, inside the transaction: another document may have taken from it since it was picked
+    QMap<qint64, double> taken;
+    for (const DocumentLine& line : std::as_const(m_lines))
+        taken[line.batchId] += line.quantity;
+    for (auto it = taken.cbegin(); it != taken.cend(); ++it) {
+        bool ok = false;
+        const QList<QSqlRecord> rows = db.records(
+            {QStringLiteral("select 名称, 批号, 结存 from %1 where id = ? and %2 = ?").arg(stockTable, storeColumn),
+             {it.key(), store}},
+            error, &ok);
+        if (!ok)
+            return SaveResult::Failed;
+        const double wanted = NumberText::round4(it.value());
+        const double stock = rows.isEmpty() ? 0.0 : NumberText::round4(rows.first().value(2).toDouble());
+        if (stock < wanted) {
+            const DocumentLine* line = nullptr;
+            for (const DocumentLine& l : std::as_const(m_lines)) {
+                if (l.batchId == it.key()) {
+                    line = &l;
+                    break;
+                }
+            }
+            if (error)
+                *error = ShortStockMessage
+                         + QStringLiteral("\n%1（批号 %2）：当前库存 %3，本单出库 %4。")
+                               .arg(line->stockName, line->batch, NumberText::plain(stock),
+                                    NumberText::plain(wanted));
+            return SaveResult::ShortStock;
+        }
+    }
+
+    for (const DocumentLine& line : std::as_const(m_lines)) {
+        if (!db.exec({QStringLiteral("insert into %1(单据号, 名称, 数量, 批发价, 实进价, 零售价, 批号, 生产期, 有效期,"
+                                     " 类型, 单位, 拼音码, 五笔码, 自编码, %2)"
+                                     " values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                          .arg(linesTable(), m_side.batchColumn()),
+                      {number, line.stockName, line.quantity, line.wholesalePrice, line.purchasePrice,
+                       line.retailPrice, line.batch, line.produced, line.expires, line.type, line.unit, line.pinyin,
+                       line.wubi, line.ownCode, line.batchId}},
+                     error))
+            return SaveResult::Failed;
+    }
+    const QString time = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!db.exec({QStringLiteral("insert into %1(单据号, 领货单位, %2, 经办人, 时间, 操作员) values(?, ?, ?, ?, ?, ?)")
+                      .arg(headerTable(), storeColumn),
+                  {number, header.receiver.trimmed(), store, header.handler.trimmed(), time,
+                   operatorName.trimmed()}},
+                 error))
+        return SaveResult::Failed;
+
+    const bool transfer = transfersTo(header.receiver);
+    for (const DocumentLine& line : std::as_const(m_lines)) {
+        QSqlQuery lower = db.run({QStringLiteral("update %1 set 结存 = 结存 - ? where id = ? and %2 = ?")
+                                      .arg(stockTable, storeColumn),
+                                  {line.quantity, line.batchId, store}},
+                                 error);
+        if (!lower.isActive())
+            return SaveResult::Failed;
+        if (transfer && !StockRule::raiseStock(db, StoreSide::pharmacy(), header.receiver.trimmed(), line, error))
+            return SaveResult::Failed;
+    }
+    if (!tx.commit(error))
+        return SaveResult::Failed;
+    m_lines.clear();
+    if (storedNumber)
+        *storedNumber = number;
+    return SaveResult::Saved;
+}

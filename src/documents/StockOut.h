@@ -1,0 +1,108 @@
+#pragma once
+
+#include "db/Statement.h"
+#include "db/StoreSide.h"
+#include "documents/StockIn.h"
+#include "documents/StockRule.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QSqlRecord>
+#include <QString>
+
+class Database;
+
+// The batch row picked from the stock-out search: what the next line is taken from.
+struct PickedBatch
+{
+    qint64 id = 0;             // the row's id; 0 while nothing is picked
+    QString stockName;         // 名称, trimmed
+    double stock = 0;          // its 结存 when it was picked
+    double wholesalePrice = 0; // 批发价
+    double purchasePrice = 0;  // 实进价
+    double retailPrice = 0;    // 零售价
+    QString batch;             // 批号, trimmed
+    QString produced;          // 生产期
+    QString expires;           // 有效期
+    QString type;              // 类型, trimmed
+    QString unit;              // 单位, trimmed
+    QString pinyin, wubi, ownCode;
+
+    bool isPicked() const { return id > 0; }
+    static PickedBatch fromRow(const QSqlRecord& row);
+};
+
+// The whole unit and conversion factor the catalogue gives a stock name; null values when it gives none.
+struct Packaging
+{
+    QVariant wholeUnit; // 整量单位
+    QVariant factor;    // 换算系数
+};
+
+// What the entry rows of the stock-out window hold when "添加 F9" is pressed.
+struct StockOutEntry
+{
+    bool loose = true;  // 散量出库 ticked
+    bool whole = false; // 整量出库 ticked
+    QString searchText; // the search box
+    QString looseQuantity; // edt7
+    QString wholeQuantity; // edt11
+    QString factor;        // edt15
+};
+
+// The header of a stock-out document as the header dialog filled it.
+struct StockOutHeader
+{
+    QString number;   // 单据号
+    QString receiver; // 领货单位
+    QString store;    // 药库 / 药房: the issuing store
+    QString handler;  // 经办人
+};
+
+// A stock-out document: issues to a receiving unit or loss write-offs out of one store. Lines are held until the
+// save, which stores them with the header, lowers each picked batch row and, for a warehouse issue to a
+// pharmacy, raises that pharmacy's stock — all at once.
+class StockOutDocument
+{
+public:
+    enum class SaveResult { Saved, NoLines, ShortStock, Failed };
+
+    explicit StockOutDocument(StoreSide side);
+
+    StoreSide side() const { return m_side; }
+    QString headerTable() const { return m_side.table("ck"); }
+    QString linesTable() const { return m_side.table("ckyp"); }
+
+    // Batch rows of `store` with 结存 not 0 whose codes, name or category contain the text (a 13-character text:
+    // whose barcode does); nothing for text holding a double-byte character or only blanks.
+    Statement batchSearch(const QString& store, const QString& text) const;
+    // The 结存 of one batch row now; 0 when the row is gone.
+    double batchStock(Database& db, qint64 id, QString* error, bool* ok) const;
+    // The whole unit and factor of a stock name: 名称, and 规格 and 产地 when the name has them.
+    static Packaging packaging(Database& db, const QString& stockName, QString* error, bool* ok);
+
+    // The quantity of the pending lines already taken from a batch row.
+    double pendingFrom(qint64 batchId) const;
+    // Runs the add checks in order against the picked row's stock less what the pending lines already take from
+    // it, and builds the line.
+    EntryResult checkEntry(const StockOutEntry& entry, const PickedBatch& batch) const;
+
+    const QList<DocumentLine>& lines() const { return m_lines; }
+    void add(const DocumentLine& line) { m_lines.append(line); }
+    void remove(int row);
+    void clear() { m_lines.clear(); }
+
+    // Stores the document in one transaction. Each batch row is checked again inside it: when another document
+    // took the stock meanwhile the save stops with ShortStock and `error` names the drug. The number becomes
+    // final here (the next free one when another program stored it meanwhile). On success the lines are
+    // emptied; on any failure nothing is stored and the lines stay.
+    SaveResult save(Database& db, const StockOutHeader& header, const QString& operatorName, const QDateTime& now,
+                    QString* storedNumber, QString* error);
+
+    // A warehouse issue to a unit whose name contains 药房 moves the stock into that pharmacy.
+    bool transfersTo(const QString& receiver) const;
+
+private:
+    StoreSide m_side;
+    QList<DocumentLine> m_lines;
+};

@@ -64,14 +64,22 @@ DocumentHeaderDialog::DocumentHeaderDialog(AppContext& ctx, DocumentKind kind, Q
     setObjectName(kind.headerName());
     setWindowTitle(kind.headerCaption());
     const StoreSide side = kind.side;
-    if (m_special) {
+    if (kind.isIn() && m_special) {
         m_partyLabel->setText(QStringLiteral("[盘存专用]"));
         m_storeLabel->setText(side.pick("[盘存药库]", "[盘存药房]"));
         m_handlerLabel->setText(QStringLiteral("[盘存人员]"));
-    } else {
+    } else if (kind.isIn()) {
         m_partyLabel->setText(QStringLiteral("供货单位："));
         m_storeLabel->setText(side.pick("药         库：", "药        房："));
         m_handlerLabel->setText(QStringLiteral("采购人员："));
+    } else if (m_special) {
+        m_partyLabel->setText(QStringLiteral("[报损专用]"));
+        m_storeLabel->setText(side.pick("[药    库]", "[药    房]"));
+        m_handlerLabel->setText(QStringLiteral("[报损人员]"));
+    } else {
+        m_partyLabel->setText(QStringLiteral("领货单位："));
+        m_storeLabel->setText(side.pick("药        库：", "药        房："));
+        m_handlerLabel->setText(QStringLiteral("领货人员："));
     }
     m_partyLabel->setObjectName("lblGHDW");
     m_storeLabel->setObjectName("lblYK");
@@ -107,6 +115,8 @@ DocumentHeaderDialog::DocumentHeaderDialog(AppContext& ctx, DocumentKind kind, Q
     noteLabel->setObjectName("lblDJH");
     grid->addWidget(noteLabel, 3, 0);
     grid->addWidget(m_deliveryNote, 3, 1);
+    noteLabel->setVisible(kind.isIn());
+    m_deliveryNote->setVisible(kind.isIn());
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_save);
@@ -149,10 +159,12 @@ void DocumentHeaderDialog::fillLists()
 {
     if (m_special) {
         m_party->clear();
-        m_party->addItem(QStringLiteral("盘存专用"));
+        m_party->addItem(m_kind.isIn() ? QStringLiteral("盘存专用") : QStringLiteral("报损专用"));
         m_party->setCurrentIndex(0);
-    } else {
+    } else if (m_kind.isIn()) {
         fill(m_party, QStringLiteral("select jhs from jb_jhs order by id"));
+    } else {
+        fill(m_party, QStringLiteral("select mc from jb_ykf where lb like '%药房%' order by id"));
     }
     fill(m_store, QStringLiteral("select mc from jb_ykf where %1 order by id").arg(m_kind.side.storeFilter()));
     fill(m_handler, QStringLiteral("select mc from jb_cgry order by id"));

@@ -1,6 +1,7 @@
 #include "app/CommandWindows.h"
 #include "documents/PriceAdjustmentWindow.h"
 #include "documents/StockInWindow.h"
+#include "documents/StockOutWindow.h"
 
 // The windows that the main window's commands of this subsystem open.
 void addDocumentWindows(CommandWindows& windows)
@@ -24,4 +25,16 @@ void addDocumentWindows(CommandWindows& windows)
     windows.add("N073", [](AppContext& ctx, QWidget* parent) {
         return new PriceAdjustmentWindow(ctx, StoreSide::pharmacy(), parent);
     });
+
+    // issues and loss write-offs share the window; the main window's PrintKind and captions tell them apart
+    const auto warehouseOut = [](AppContext& ctx, QWidget* parent) -> QDialog* {
+        return new StockOutWindow(ctx, StoreSide::warehouse(), parent);
+    };
+    const auto pharmacyOut = [](AppContext& ctx, QWidget* parent) -> QDialog* {
+        return new StockOutWindow(ctx, StoreSide::pharmacy(), parent);
+    };
+    windows.add("N081", warehouseOut);
+    windows.add("N091", warehouseOut);
+    windows.add("N082", pharmacyOut);
+    windows.add("N092", pharmacyOut);
 }

@@ -131,7 +131,7 @@ DocumentHeaderDialog::DocumentHeaderDialog(AppContext& ctx, DocumentKind kind, Q
 
     connect(m_pickParty, &QPushButton::clicked, this, [this] { openPicker(1); });
     connect(m_pickHandler, &QPushButton::clicked, this, [this] { openPicker(2); });
-    connect(m_save, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_save, &QPushButton::clicked, this, &DocumentHeaderDialog::confirm);
     connect(m_back, &QPushButton::clicked, this, &QDialog::reject);
     auto* keys = new WindowKeys(this);
     keys->bindButton(Qt::Key_F2, m_save, true);
@@ -173,8 +173,19 @@ void DocumentHeaderDialog::fillLists()
 void DocumentHeaderDialog::openPicker(int formMode)
 {
     m_ctx.session.FormMode = formMode;
-    PartyPickList picker(m_ctx, m_kind.side, this);
+    PartyPickList picker(m_ctx, m_kind, this);
     picker.exec();
+}
+
+void DocumentHeaderDialog::confirm()
+{
+    // a pharmacy cannot issue to itself
+    if (!m_kind.isIn() && !m_kind.side.isWarehouse() && party() == store()) {
+        showMessage(this, QStringLiteral("领货单位不能与药房相同！"));
+        m_party->setFocus();
+        return;
+    }
+    accept();
 }
 
 QString DocumentHeaderDialog::party() const

@@ -12,6 +12,7 @@ class QPushButton;
 
 // The header dialog of a stock document (TfrmYkRkS / TfrmYfRkS): supplier, store and handler from drop-down
 // lists or pick lists, and the supplier's delivery-note number. In stocktake mode the supplier is 盘存专用.
+// The stock-out header (TfrmYkCkS / TfrmYfCkS) names the receiving unit instead, 报损专用 for a loss write-off.
 class DocumentHeaderDialog : public QDialog
 {
     Q_OBJECT
@@ -32,6 +33,7 @@ public:
 private:
     void fill(QComboBox* list, const QString& sql);
     void openPicker(int formMode);
+    void confirm();
 
     AppContext& m_ctx;
     DocumentKind m_kind;

@@ -16,10 +16,17 @@
 #include <QVBoxLayout>
 
 PartyPickList::PartyPickList(AppContext& ctx, StoreSide side, QWidget* parent)
+    : PartyPickList(ctx, DocumentKind{side, DocumentKind::In}, parent)
+{
+}
+
+PartyPickList::PartyPickList(AppContext& ctx, DocumentKind kind, QWidget* parent)
     : QDialog(parent)
     , m_ctx(ctx)
-    , m_side(side)
-    , m_mode(PickModes::stockInMode(side, ctx.session.FormMode))
+    , m_side(kind.side)
+    , m_mode(kind.isIn() ? PickModes::stockInMode(kind.side, ctx.session.FormMode)
+                         : PickModes::stockOutMode(kind.side, ctx.session.FormMode,
+                                                   ctx.session.PrintKind == kind.specialPrintKind()))
     , m_search(new QLineEdit)
     , m_grid(new RecordGrid)
     , m_hint(new QLabel(QStringLiteral("温馨提示：请双击表格进行选择")))
@@ -29,7 +36,8 @@ PartyPickList::PartyPickList(AppContext& ctx, StoreSide side, QWidget* parent)
     , m_back(new QPushButton(QStringLiteral("返回 ESC")))
     , m_idPass(new QLineEdit)
 {
-    setObjectName(side.pick("TfrmYKRKSS", "TfrmYFRKSS"));
+    const StoreSide side = kind.side;
+    setObjectName(kind.isIn() ? side.pick("TfrmYKRKSS", "TfrmYFRKSS") : side.pick("TfrmYKCKSS", "TfrmYFCKSS"));
     setWindowTitle(QStringLiteral("项目选择"));
     resize(420, 460);
     m_search->setObjectName("edtSearch");
@@ -89,7 +97,8 @@ void PartyPickList::reload()
     if (!m_mode) // a mode this list does not serve shows an empty window
         return;
     setWindowTitle(m_mode->caption);
-    m_grid->setColumns({{PickModes::nameField(m_mode->list), PickModes::nameTitle(m_mode->list), 180},
+    const QString title = m_mode->title.isEmpty() ? PickModes::nameTitle(m_mode->list) : m_mode->title;
+    m_grid->setColumns({{PickModes::nameField(m_mode->list), title, 180},
                         {QStringLiteral("py"), QStringLiteral("拼音码"), 80},
                         {QStringLiteral("wb"), QStringLiteral("五笔码"), 80}});
     QString error;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/StoreSide.h"
+#include "documents/DocumentKind.h"
 #include "documents/PickModes.h"
 
 #include <QDialog>
@@ -14,12 +15,14 @@ class RecordGrid;
 
 // The pick list of the stock-in header dialogs and the stock queries (TfrmYKRKSS / TfrmYFRKSS): `FormMode`
 // chooses suppliers or handlers, and a double click writes the picked name into the caller's control. In the
-// supplier modes suppliers can be added, modified and deleted from here.
+// supplier modes suppliers can be added, modified and deleted from here. For a stock-out (TfrmYKCKSS /
+// TfrmYFCKSS) it lists the receiving units of pharmacy kind or the handlers of the stock-out header dialog.
 class PartyPickList : public QDialog
 {
     Q_OBJECT
 public:
     PartyPickList(AppContext& ctx, StoreSide side, QWidget* parent = nullptr);
+    PartyPickList(AppContext& ctx, DocumentKind kind, QWidget* parent = nullptr);
 
     // Runs the current search again (after a supplier was saved elsewhere).
     void refresh();

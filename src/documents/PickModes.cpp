@@ -13,9 +13,16 @@ QString table(List list)
     switch (list) {
     case List::Suppliers: return QStringLiteral("jb_jhs");
     case List::Handlers: return QStringLiteral("jb_cgry");
-    case List::ReceivingUnits: return QStringLiteral("jb_ykf");
+    case List::ReceivingUnits:
+    case List::PharmacyUnits: return QStringLiteral("jb_ykf");
     }
     return {};
+}
+
+// The condition a list puts before the search; empty for lists of every row.
+QString filter(List list)
+{
+    return list == List::PharmacyUnits ? QStringLiteral("lb like '%药房%'") : QString();
 }
 
 Mode hinted(List list, const QString& window, const QString& control)
@@ -54,6 +61,19 @@ std::optional<Mode> stockInMode(StoreSide side, int formMode)
     return hinted(pair < 4 ? List::Suppliers : List::ReceivingUnits, windows[pair], QStringLiteral("edt1"));
 }
 
+std::optional<Mode> stockOutMode(StoreSide side, int formMode, bool loss)
+{
+    const QString header = side.pick("TfrmYkCkS", "TfrmYfCkS");
+    if (formMode == 1)
+        return Mode{List::PharmacyUnits, UnitCaption, false, header, QStringLiteral("cbbGHDW")};
+    if (formMode == 2) {
+        const QString person = loss ? QStringLiteral("报损人员") : QStringLiteral("领货人员");
+        return Mode{List::Handlers, person + QStringLiteral("选择-双击表格内容进行选择"), false, header,
+                    QStringLiteral("cbbRY"), person};
+    }
+    return std::nullopt;
+}
+
 QString nameField(List list)
 {
     return list == List::Suppliers ? QStringLiteral("jhs") : QStringLiteral("mc");
@@ -64,21 +84,26 @@ QString nameTitle(List list)
     switch (list) {
     case List::Suppliers: return QStringLiteral("供货单位");
     case List::Handlers: return QStringLiteral("经办人");
-    case List::ReceivingUnits: return QStringLiteral("领货单位");
+    case List::ReceivingUnits:
+    case List::PharmacyUnits: return QStringLiteral("领货单位");
     }
     return {};
 }
 
 Statement listStatement(List list)
 {
-    return {QStringLiteral("select * from %1 order by id asc").arg(table(list)), {}};
+    const QString where = filter(list).isEmpty() ? QString() : QStringLiteral(" where ") + filter(list);
+    return {QStringLiteral("select * from %1%2 order by id asc").arg(table(list), where), {}};
 }
 
 Statement searchStatement(List list, const QString& text)
 {
     const QString pattern = containsPattern(text.trimmed());
-    return {QStringLiteral("select * from %1 where py like ? escape '\\' or wb like ? escape '\\'").arg(table(list)),
-            {pattern, pattern}};
+    const QString codes = QStringLiteral("py like ? escape '\\' or wb like ? escape '\\'");
+    if (!filter(list).isEmpty())
+        return {QStringLiteral("select * from %1 where %2 and (%3)").arg(table(list), filter(list), codes),
+                {pattern, pattern}};
+    return {QStringLiteral("select * from %1 where %2").arg(table(list), codes), {pattern, pattern}};
 }
 
 } // namespace PickModes

@@ -41,6 +41,7 @@ StockDocumentWindow::StockDocumentWindow(AppContext& ctx, DocumentKind kind, QWi
     , m_lbl2(label(kind.isIn() ? QStringLiteral("供货单位：") : QStringLiteral("领货单位："), "lbl2"))
     , m_lbl3(label(QStringLiteral("%1%2：").arg(kind.verb(), kind.side.storeColumn()), "lbl3"))
     , m_lbl4(label(kind.isIn() ? QStringLiteral("采购人员：") : QStringLiteral("领货人员："), "lbl4"))
+    , m_edit11(new QLineEdit)
     , m_search(new QLineEdit)
     , m_loose(new QCheckBox(QStringLiteral("散量") + kind.verb()))
     , m_whole(new QCheckBox(QStringLiteral("整量") + kind.verb()))
@@ -65,6 +66,7 @@ StockDocumentWindow::StockDocumentWindow(AppContext& ctx, DocumentKind kind, QWi
         m_edt[i] = new QLineEdit;
         m_edt[i]->setObjectName(QStringLiteral("edt%1").arg(i));
     }
+    m_edit11->setObjectName("Edit11");
     m_search->setObjectName("edtSearch");
     m_loose->setObjectName("chk1");
     m_whole->setObjectName("chk2");
@@ -101,6 +103,7 @@ StockDocumentWindow::StockDocumentWindow(AppContext& ctx, DocumentKind kind, QWi
         header->addWidget(label(QStringLiteral("供货单号："), "lbl19"));
         header->addWidget(m_edt[19]);
     } else {
+        m_edt[19]->setParent(this); // kept (hidden) so every edt box exists on both directions
         m_edt[19]->setVisible(false);
     }
     // search strip
@@ -118,14 +121,27 @@ StockDocumentWindow::StockDocumentWindow(AppContext& ctx, DocumentKind kind, QWi
     const QString quantityCaption = QStringLiteral("%1数量：").arg(kind.verb());
     auto* rows = new QGridLayout(m_entryArea);
     rows->setContentsMargins(0, 0, 0, 0);
+    // the warehouse stock-out writes its loose row's captions in brackets
+    const auto looseCaption = [&kind](const QString& name) {
+        return !kind.isIn() && kind.side.isWarehouse() ? '[' + name + ']' : name + QStringLiteral("：");
+    };
     rows->addWidget(m_loose, 0, 0);
-    rows->addWidget(label(quantityCaption, "lbl7"), 0, 1);
+    rows->addWidget(label(looseCaption(kind.verb() + QStringLiteral("数量")), "lbl7"), 0, 1);
     rows->addWidget(m_edt[7], 0, 2);
     rows->addWidget(m_edt[8], 0, 3);
-    rows->addWidget(label(QStringLiteral("批发价："), "lbl9"), 0, 4);
+    rows->addWidget(label(looseCaption(QStringLiteral("批发价")), "lbl9"), 0, 4);
     rows->addWidget(m_edt[9], 0, 5);
-    rows->addWidget(label(QStringLiteral("实进价："), "lbl10"), 0, 6);
+    rows->addWidget(label(looseCaption(QStringLiteral("实进价")), "lbl10"), 0, 6);
     rows->addWidget(m_edt[10], 0, 7);
+    if (!kind.isIn()) {
+        auto* retail = new QHBoxLayout;
+        retail->addWidget(label(looseCaption(QStringLiteral("零售价")), "lblEdit11"));
+        retail->addWidget(m_edit11);
+        rows->addLayout(retail, 0, 8);
+    } else {
+        m_edit11->setParent(this);
+        m_edit11->setVisible(false);
+    }
     rows->addWidget(m_whole, 1, 0);
     rows->addWidget(label(quantityCaption, "lbl11"), 1, 1);
     rows->addWidget(m_edt[11], 1, 2);
@@ -230,6 +246,12 @@ void StockDocumentWindow::enterIdle()
     m_search->setEnabled(false);
     for (QWidget* w : std::initializer_list<QWidget*>{m_addLine, m_deleteLine, m_produced, m_expires, m_loose, m_whole})
         w->setEnabled(false);
+    m_edit11->setEnabled(false);
+    if (!m_kind.isIn()) {
+        // a stock-out's tick boxes stay enabled
+        m_loose->setEnabled(true);
+        m_whole->setEnabled(true);
+    }
     hideResults();
 }
 
@@ -245,6 +267,15 @@ void StockDocumentWindow::enterEntry()
     resetEntry();
     for (QWidget* w : std::initializer_list<QWidget*>{m_addLine, m_deleteLine, m_produced, m_expires, m_loose, m_whole})
         w->setEnabled(true);
+    if (!m_kind.isIn()) {
+        // prices, batch and dates of a stock-out come from the picked batch row: only the quantity is typed
+        for (int i = 1; i <= 19; ++i)
+            m_edt[i]->setEnabled(false);
+        m_produced->setEnabled(false);
+        m_expires->setEnabled(false);
+        m_edt[7]->setEnabled(m_loose->isChecked());
+        m_edt[11]->setEnabled(m_whole->isChecked());
+    }
 }
 
 void StockDocumentWindow::resetEntry()
@@ -260,8 +291,10 @@ void StockDocumentWindow::resetEntry()
     m_edt[11]->setText(QStringLiteral("0.00"));
     for (int i : {9, 10, 13, 14})
         m_edt[i]->setText(QStringLiteral("0.0000"));
+    m_edit11->setText(QStringLiteral("0.0000"));
     setSearchTextQuietly(QString());
     m_search->setFocus();
+    entryReset();
 }
 
 void StockDocumentWindow::startDocument()
@@ -301,8 +334,9 @@ void StockDocumentWindow::saveClicked()
     const QString shown = m_edt[1]->text().trimmed();
     QString number, error;
     if (!saveDocument(&number, &error)) {
-        // nothing is stored; the document stays open with its lines
-        showDatabaseError(this, error);
+        // nothing is stored; the document stays open with its lines (an empty error: the direction has told why)
+        if (!error.isEmpty())
+            showDatabaseError(this, error);
         return;
     }
     showLines();
@@ -423,6 +457,10 @@ void StockDocumentWindow::focusQuantity(QLineEdit* box)
 
 void StockDocumentWindow::looseToggled(bool ticked)
 {
+    if (!m_kind.isIn()) {
+        tickStockOut(m_whole, ticked);
+        return;
+    }
     if (ticked)
         m_whole->setChecked(false);
     for (int i : {7, 9, 10})
@@ -434,6 +472,10 @@ void StockDocumentWindow::looseToggled(bool ticked)
 
 void StockDocumentWindow::wholeToggled(bool ticked)
 {
+    if (!m_kind.isIn()) {
+        tickStockOut(m_loose, ticked);
+        return;
+    }
     if (ticked)
         m_loose->setChecked(false);
     for (int i : {11, 13, 14})
@@ -441,6 +483,16 @@ void StockDocumentWindow::wholeToggled(bool ticked)
     if (ticked)
         for (int i : {7, 9, 10})
             m_edt[i]->setEnabled(false);
+}
+
+// A stock-out's tick boxes only switch the quantity boxes; its price boxes stay disabled.
+void StockDocumentWindow::tickStockOut(QCheckBox* other, bool ticked)
+{
+    if (ticked)
+        other->setChecked(false);
+    const bool open = m_search->isEnabled(); // in the entry state
+    m_edt[7]->setEnabled(open && m_loose->isChecked());
+    m_edt[11]->setEnabled(open && m_whole->isChecked());
 }
 
 void StockDocumentWindow::placeResults()
@@ -493,7 +545,11 @@ bool StockDocumentWindow::eventFilter(QObject* watched, QEvent* event)
         }
         for (int i : {7, 9, 10, 11, 13, 14}) {
             if (watched == m_edt[i]) {
-                m_edt[18]->setFocus();
+                // a stock-out line has nothing more to type: on to "添加 F9"
+                if (m_kind.isIn())
+                    m_edt[18]->setFocus();
+                else
+                    m_addLine->setFocus();
                 return true;
             }
         }

@@ -45,6 +45,8 @@ protected:
     // shared steps the directions call
     void showLines(int currentRow = -1);
     void resetEntry();
+    // Runs at the end of every entry reset: a direction forgets what it remembered of the last pick.
+    virtual void entryReset() {}
     void focusQuantity(QLineEdit* box);
     int currentLineRow() const;
     QString searchText() const;
@@ -57,6 +59,7 @@ protected:
     AppContext& m_ctx;
     DocumentKind m_kind;
     QLineEdit* m_edt[20] = {}; // edt1 … edt19 by number
+    QLineEdit* m_edit11;       // Edit11: the retail price of a stock-out's loose row
     QLabel* m_lbl2;
     QLabel* m_lbl3;
     QLabel* m_lbl4;
@@ -87,6 +90,7 @@ private:
     void pickCurrentResult();
     void looseToggled(bool ticked);
     void wholeToggled(bool ticked);
+    void tickStockOut(QCheckBox* other, bool ticked);
     void enterIdle();
     void enterEntry();
     void placeResults();

@@ -1,0 +1,109 @@
+#include "documents/StockOutWindow.h"
+
+#include "app/AppContext.h"
+#include "documents/NumberText.h"
+#include "ui/Messages.h"
+
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QPushButton>
+
+StockOutWindow::StockOutWindow(AppContext& ctx, StoreSide side, QWidget* parent)
+    : StockDocumentWindow(ctx, DocumentKind{side, DocumentKind::Out}, parent)
+    , m_document(side)
+{
+}
+
+Statement StockOutWindow::searchStatement(const QString& text) const
+{
+    return m_document.batchSearch(m_edt[3]->text(), text);
+}
+
+QList<GridColumn> StockOutWindow::resultColumns() const
+{
+    return {{"药品编号", "药品编号", 70}, {"名称", "药品名称", 180}, {"批号", "批号", 70},
+            {"生产期", "生产期", 80},     {"有效期", "有效期", 80},   {"结存", "结存", 60},
+            {"单位", "单位", 40},         {"拼音码", "拼音码", 70},   {"五笔码", "五笔码", 60},
+            {"自编码", "自编码", 60},     {"批发价", "批发价", 60},   {"实进价", "实进价", 60},
+            {"零售价", "零售价", 60},     {"类型", "类型", 60},       {"供货商", "供货商", 100}};
+}
+
+void StockOutWindow::pickRow(const QSqlRecord& row)
+{
+    PickedBatch batch = PickedBatch::fromRow(row);
+    setSearchTextQuietly(batch.stockName);
+    for (int i : {6, 8, 16})
+        m_edt[i]->setText(batch.unit);
+    m_edt[9]->setText(NumberText::price(batch.wholesalePrice));
+    m_edt[10]->setText(NumberText::price(batch.purchasePrice));
+    m_edit11->setText(NumberText::price(batch.retailPrice));
+    m_edt[13]->setText(m_edt[9]->text());
+    m_edt[14]->setText(m_edt[10]->text());
+
+    // the whole unit and the factor come from the catalogue
+    QString error;
+    bool ok = false;
+    const Packaging packaging = StockOutDocument::packaging(m_ctx.db, batch.stockName, &error, &ok);
+    if (!ok)
+        showDatabaseError(this, error);
+    if (!packaging.wholeUnit.isNull()) {
+        m_edt[12]->setText(packaging.wholeUnit.toString().trimmed());
+        m_edt[17]->setText(packaging.wholeUnit.toString().trimmed());
+    }
+    if (!packaging.factor.isNull())
+        m_edt[15]->setText(NumberText::plain(packaging.factor.toDouble()));
+    m_edt[18]->setText(batch.batch);
+    m_produced->setDate(QDate::fromString(batch.produced, QStringLiteral("yyyy-MM-dd")));
+    m_expires->setDate(QDate::fromString(batch.expires, QStringLiteral("yyyy-MM-dd")));
+
+    // the row's stock as it is now
+    batch.stock = m_document.batchStock(m_ctx.db, batch.id, &error, &ok);
+    if (!ok)
+        showDatabaseError(this, error);
+    m_edt[5]->setText(NumberText::plain(batch.stock));
+    m_picked = batch;
+    hideResults();
+    focusQuantity(m_whole->isChecked() && !m_loose->isChecked() ? m_edt[11] : m_edt[7]);
+}
+
+void StockOutWindow::addFromEntry()
+{
+    StockOutEntry e;
+    e.loose = m_loose->isChecked();
+    e.whole = m_whole->isChecked();
+    e.searchText = searchText();
+    e.looseQuantity = m_edt[7]->text();
+    e.wholeQuantity = m_edt[11]->text();
+    e.factor = m_edt[15]->text();
+    const EntryResult r = m_document.checkEntry(e, m_picked);
+    if (!r.message.isEmpty()) {
+        showMessage(this, r.message);
+        switch (r.focus) {
+        case EntryField::Search: m_search->setFocus(); break;
+        case EntryField::LooseQuantity: focusQuantity(m_edt[7]); break;
+        case EntryField::WholeQuantity: focusQuantity(m_edt[11]); break;
+        default: break;
+        }
+        return;
+    }
+    if (r.added) {
+        m_document.add(r.line);
+        showLines(int(m_document.lines().size()) - 1);
+    }
+    resetEntry();
+}
+
+bool StockOutWindow::saveDocument(QString* number, QString* error)
+{
+    const StockOutHeader header{m_edt[1]->text(), m_edt[2]->text(), m_edt[3]->text(), m_edt[4]->text()};
+    const StockOutDocument::SaveResult result = m_document.save(m_ctx.db, header, m_ctx.session.OperatorName,
+                                                                QDateTime::currentDateTime(), number, error);
+    if (result == StockOutDocument::SaveResult::ShortStock) {
+        // the stock was taken meanwhile: the operator changes the quantities and saves again
+        showMessage(this, *error);
+        error->clear();
+        m_search->setFocus();
+    }
+    return result == StockOutDocument::SaveResult::Saved;
+}

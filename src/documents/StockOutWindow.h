@@ -1,0 +1,28 @@
+#pragma once
+
+#include "documents/StockDocumentWindow.h"
+#include "documents/StockOut.h"
+
+// The stock-out document window (TfrmYkCk / TfrmYfCk): batch rows picked from the document's store and issued to
+// a receiving unit, or written off as a loss; a warehouse issue to a pharmacy moves the stock there.
+class StockOutWindow : public StockDocumentWindow
+{
+    Q_OBJECT
+public:
+    StockOutWindow(AppContext& ctx, StoreSide side, QWidget* parent = nullptr);
+
+protected:
+    Statement searchStatement(const QString& text) const override;
+    QList<GridColumn> resultColumns() const override;
+    void pickRow(const QSqlRecord& row) override;
+    void addFromEntry() override;
+    bool saveDocument(QString* number, QString* error) override;
+    const QList<DocumentLine>& pendingLines() const override { return m_document.lines(); }
+    void removePendingLine(int row) override { m_document.remove(row); }
+    void clearPendingLines() override { m_document.clear(); }
+    void entryReset() override { m_picked = {}; }
+
+private:
+    StockOutDocument m_document;
+    PickedBatch m_picked;
+};

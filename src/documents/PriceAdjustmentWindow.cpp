@@ -7,6 +7,7 @@
 #include "ui/WindowKeys.h"
 
 #include <QDateTime>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -123,8 +124,9 @@ PriceAdjustmentWindow::PriceAdjustmentWindow(AppContext& ctx, StoreSide side, QW
 
 bool PriceAdjustmentWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_search && event->type() == QEvent::FocusIn) {
-        // entering the search box starts a new search
+    if (watched == m_search && event->type() == QEvent::FocusIn
+        && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason) {
+        // entering the search box starts a new search (not the window getting active again after a message)
         m_search->blockSignals(true);
         m_search->clear();
         m_search->blockSignals(false);

@@ -1,8 +1,10 @@
 #include "app/CommandWindows.h"
+#include "app/MainWindow.h"
 #include "documents/DocumentNumber.h"
 #include "documents/PartyPickList.h"
 #include "documents/StockOut.h"
 #include "documents/StockOutWindow.h"
+#include "printing/ReportData.h"
 #include "support/Fixtures.h"
 #include "support/ModalDriver.h"
 #include "support/TestProgram.h"
@@ -95,6 +97,7 @@ private slots:
     void pickListsOfTheStockOutHeader_data();
     void pickListsOfTheStockOutHeader();
     void commandsOpenTheStockOutWindows();
+    void mainWindowOpensTheLossWriteOff();
 
 private:
     std::unique_ptr<TestProgram> m_program;
@@ -264,6 +267,14 @@ void TstStockOutWindow::lossWriteOffTakesTheWholeStockAndMovesNothing()
     QCOMPARE(stockOf(p.db, StoreSide::warehouse(), row), 0.0);
     QCOMPARE(count(p.db, "yf_kcsub"), 0);
     QCOMPARE(count(p.db, "yk_ck", "领货单位 = '报损专用'"), 1);
+    // the print toolbar finds the written-off document under the loss kind
+    ReportData printed;
+    QString error;
+    QVERIFY2(printed.load(p.db, p.session, &error), qPrintable(error));
+    QCOMPARE(printed.header.rows.size(), 1);
+    QCOMPARE(printed.header.rows[0].value(printed.header.fieldIndex("领货单位")).toString(), QString("报损专用"));
+    QCOMPARE(printed.lines.rows.size(), 1);
+    QCOMPARE(printed.lines.rows[0].value(printed.lines.fieldIndex("数量")).toDouble(), 50.0);
 
     // the emptied row is no longer offered
     startDocument(&window, driver);
@@ -463,6 +474,26 @@ void TstStockOutWindow::commandsOpenTheStockOutWindows()
         if (QString(name).contains("Ck"))
             QVERIFY(window->findChild<QLabel*>("lbl2"));
     }
+}
+
+void TstStockOutWindow::mainWindowOpensTheLossWriteOff()
+{
+    TestProgram& p = *m_program;
+    MainWindow main(p.ctx, allCommandWindows());
+    QStringList seen;
+    ModalDriver driver;
+    for (int i = 0; i < 2; ++i) {
+        driver.then([&seen](QWidget* window) {
+            seen << window->objectName() << window->windowTitle()
+                 << window->findChild<QLabel*>("lbl2")->text();
+            static_cast<QDialog*>(window)->reject();
+        });
+    }
+    main.commandAction("N092")->trigger();
+    main.commandAction("N082")->trigger(); // a fresh window: the loss captions are gone
+    QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join('\n')));
+    QVERIFY(driver.done());
+    QCOMPARE(seen, (QStringList{"TfrmYfCk", "药房：报损出库", "[报损专用]", "TfrmYfCk", "药房：药品出库", "领货单位："}));
 }
 
 QTEST_MAIN(TstStockOutWindow)

@@ -46,7 +46,7 @@ Statement PriceAdjustment::search(const QString& text) const
     if (!SearchText::searchable(text))
         return {};
     const QString pattern = containsPattern(text.trimmed());
-    return {QStringLiteral("select 名称, 结存, 拼音码, 五笔码, 自编码, 单位, 零售价, %1, 批号, 生产期, 有效期, id"
+    return {QStringLiteral("select 名称, 结存, 零售价, 批号, 生产期, 有效期, 拼音码, 五笔码, 自编码, 单位, %1, id"
                            " from %2 where 结存 <> 0 and (拼音码 like ? escape '\\' or 五笔码 like ? escape '\\'"
                            " or 自编码 like ? escape '\\' or 条形码 like ? escape '\\')")
                 .arg(m_side.storeColumn(), m_side.table("kcsub")),

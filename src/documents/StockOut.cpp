@@ -51,7 +51,10 @@ Statement StockOutDocument::batchSearch(const QString& store, const QString& tex
     if (!SearchText::searchable(text))
         return {};
     const QString pattern = containsPattern(text.trimmed());
-    const QString head = QStringLiteral("select * from %1 where 结存 <> 0 and %2 = ? and ")
+    // every column of the batch row, in the order the result grid shows them
+    const QString head = QStringLiteral("select 药品编号, 名称, 批号, 生产期, 有效期, 结存, 单位, 拼音码, 五笔码, 自编码,"
+                                        " 批发价, 实进价, 零售价, 类型, 供货商, id, %2, 药品类别, 条形码 from %1"
+                                        " where 结存 <> 0 and %2 = ? and ")
                              .arg(m_side.table("kcsub"), m_side.storeColumn());
     if (SearchText::isBarcode(text))
         return {head + QStringLiteral("(条形码 like ? escape '\\')"), {store.trimmed(), pattern}};

@@ -218,6 +218,8 @@ void TstPriceAdjustment::windowPicksRepricesAndResets()
     typeText(search, "AMX");
     QVERIFY(results->isVisible());
     QCOMPARE(results->rowCount(), 2);
+    QCOMPARE(results->model()->headerData(0, Qt::Horizontal).toString(), QString("药品名称"));
+    QCOMPARE(results->model()->headerData(2, Qt::Horizontal).toString(), QString("零售价"));
     QTest::keyClick(search, Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), results);
     results->selectRow(0);

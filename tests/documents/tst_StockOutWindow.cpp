@@ -56,6 +56,10 @@ void pickBatch(QWidget* window, const QString& code)
     typeInto(search, code);
     auto* results = control<QTableView>(window, "dbgrdShow");
     QVERIFY(results->isVisible());
+    QStringList titles;
+    for (int c = 0; c < 6; ++c)
+        titles << results->model()->headerData(c, Qt::Horizontal).toString();
+    QCOMPARE(titles, (QStringList{"药品编号", "药品名称", "批号", "生产期", "有效期", "结存"}));
     QTest::keyClick(search, Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), results);
     QTest::keyClick(results, Qt::Key_Return);

@@ -27,6 +27,7 @@ PartyPickList::PartyPickList(AppContext& ctx, DocumentKind kind, QWidget* parent
     , m_mode(kind.isIn() ? PickModes::stockInMode(kind.side, ctx.session.FormMode)
                          : PickModes::stockOutMode(kind.side, ctx.session.FormMode,
                                                    ctx.session.PrintKind == kind.specialPrintKind()))
+    , m_bottomStrip(kind.isIn())
     , m_search(new QLineEdit)
     , m_grid(new RecordGrid)
     , m_hint(new QLabel(QStringLiteral("温馨提示：请双击表格进行选择")))
@@ -90,7 +91,7 @@ void PartyPickList::reload()
     const QSignalBlocker blocker(m_search);
     m_search->clear();
     const bool maintenance = m_mode && m_mode->maintenance;
-    m_hint->setVisible(m_mode && !maintenance);
+    m_hint->setVisible(m_bottomStrip && m_mode && !maintenance);
     for (QPushButton* b : {m_add, m_modify, m_delete, m_back})
         b->setVisible(maintenance);
     m_grid->clear();

@@ -45,6 +45,7 @@ private:
     AppContext& m_ctx;
     StoreSide m_side;
     std::optional<PickModes::Mode> m_mode;
+    bool m_bottomStrip; // the stock-out pick lists have neither hint nor buttons
     QLineEdit* m_search;
     RecordGrid* m_grid;
     QLabel* m_hint;

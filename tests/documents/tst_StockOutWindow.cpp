@@ -449,6 +449,7 @@ void TstStockOutWindow::pickListsOfTheStockOutHeader()
                 seen << picker->objectName() << picker->windowTitle()
                      << grid->model()->headerData(1, Qt::Horizontal).toString() << rows.join('|');
                 QVERIFY(!control<QPushButton>(picker, "btnAdd")->isVisible());
+                QVERIFY(!control<QLabel>(picker, "lblJBR")->isVisible());
                 const QModelIndex second = grid->model()->index(1, 1);
                 QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(second).center());
                 QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(second).center());

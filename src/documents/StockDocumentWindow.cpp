@@ -220,7 +220,7 @@ StockDocumentWindow::StockDocumentWindow(AppContext& ctx, DocumentKind kind, QWi
     // Enter paths and the number filter
     for (int i : {7, 9, 10, 11, 13, 14, 18})
         m_edt[i]->installEventFilter(this);
-    for (QWidget* w : std::initializer_list<QWidget*>{m_search, m_results, m_produced, m_expires})
+    for (QWidget* w : std::initializer_list<QWidget*>{m_search, m_results, m_produced, m_expires, m_addLine})
         w->installEventFilter(this);
 
     enterIdle();
@@ -541,6 +541,11 @@ bool StockDocumentWindow::eventFilter(QObject* watched, QEvent* event)
         if (watched == m_expires) {
             if (m_addLine->isEnabled())
                 m_addLine->setFocus();
+            return true;
+        }
+        if (watched == m_addLine) {
+            // Enter completes the path through the entry: on "添加 F9" it adds the line
+            m_addLine->click();
             return true;
         }
         for (int i : {7, 9, 10, 11, 13, 14}) {

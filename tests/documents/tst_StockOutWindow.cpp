@@ -179,7 +179,7 @@ void TstStockOutWindow::warehouseIssueToPharmacyFromOpeningToPrint()
     QCOMPARE(edit(&window, "edt7")->text(), QString("20"));
     QTest::keyClick(edit(&window, "edt7"), Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), control<QPushButton>(&window, "btnAddOn"));
-    QTest::keyClick(&window, Qt::Key_F9);
+    QTest::keyClick(control<QPushButton>(&window, "btnAddOn"), Qt::Key_Return);
     auto* lines = control<QTableView>(&window, "dbgrd1");
     QCOMPARE(lines->model()->rowCount(), 1);
     QCOMPARE(edit(&window, "edt5")->text(), QString("0"));

@@ -2,6 +2,8 @@
 #include "app/MainWindow.h"
 #include "documents/DocumentNumber.h"
 #include "documents/PartyPickList.h"
+#include "documents/PriceAdjustmentWindow.h"
+#include "documents/StockInWindow.h"
 #include "documents/StockOut.h"
 #include "documents/StockOutWindow.h"
 #include "printing/ReportData.h"
@@ -9,6 +11,7 @@
 #include "support/ModalDriver.h"
 #include "support/TestProgram.h"
 #include "support/Widgets.h"
+#include "ui/RecordGrid.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -102,6 +105,7 @@ private slots:
     void pickListsOfTheStockOutHeader();
     void commandsOpenTheStockOutWindows();
     void mainWindowOpensTheLossWriteOff();
+    void purchaseIssueLossAndRepricing();
 
 private:
     std::unique_ptr<TestProgram> m_program;
@@ -499,6 +503,97 @@ void TstStockOutWindow::mainWindowOpensTheLossWriteOff()
     QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join('\n')));
     QVERIFY(driver.done());
     QCOMPARE(seen, (QStringList{"TfrmYfCk", "药房：报损出库", "[报损专用]", "TfrmYfCk", "药房：药品出库", "领货单位："}));
+}
+
+void TstStockOutWindow::purchaseIssueLossAndRepricing()
+{
+    TestProgram& p = *m_program;
+    insertRow(p.db, "jb_jhs", {{"jhs", "国药控股"}, {"py", "GYKG"}, {"wb", "LAR"}});
+    ModalDriver driver;
+    {
+        // 100 into the warehouse
+        p.session.PrintKind = 1;
+        StockInWindow purchase(p.ctx, StoreSide::warehouse());
+        purchase.show();
+        QVERIFY(QTest::qWaitForWindowActive(&purchase));
+        startDocument(&purchase, driver);
+        purchase.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&purchase));
+        typeInto(edit(&purchase, "edtSearch"), "amx");
+        QTest::keyClick(edit(&purchase, "edtSearch"), Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        typeInto(edit(&purchase, "edt7"), "100");
+        typeInto(edit(&purchase, "edt18"), "B7");
+        control<QDateTimeEdit>(&purchase, "dtp1")->setDate(QDate(2025, 5, 1));
+        control<QDateTimeEdit>(&purchase, "dtp2")->setDate(QDate(2027, 4, 30));
+        QTest::keyClick(&purchase, Qt::Key_F9);
+        driver.answer();
+        QTest::keyClick(&purchase, Qt::Key_F3);
+    }
+    {
+        // 30 of them to the out-patient pharmacy
+        p.session.PrintKind = 7;
+        StockOutWindow issue(p.ctx, StoreSide::warehouse());
+        issue.show();
+        QVERIFY(QTest::qWaitForWindowActive(&issue));
+        startDocument(&issue, driver);
+        pickBatch(&issue, "amx");
+        QCOMPARE(edit(&issue, "edt5")->text(), QString("100"));
+        typeInto(edit(&issue, "edt7"), "30");
+        QTest::keyClick(&issue, Qt::Key_F9);
+        driver.answer();
+        QTest::keyClick(&issue, Qt::Key_F3);
+    }
+    {
+        // the pharmacy writes 5 off
+        p.session.PrintKind = 21;
+        StockOutWindow loss(p.ctx, StoreSide::pharmacy());
+        presetLoss(&loss, "药房：报损出库");
+        loss.show();
+        QVERIFY(QTest::qWaitForWindowActive(&loss));
+        startDocument(&loss, driver);
+        pickBatch(&loss, "amx");
+        QCOMPARE(edit(&loss, "edt5")->text(), QString("30"));
+        QCOMPARE(edit(&loss, "edt18")->text(), QString("B7"));
+        typeInto(edit(&loss, "edt7"), "5");
+        QTest::keyClick(&loss, Qt::Key_F9);
+        driver.answer();
+        QTest::keyClick(&loss, Qt::Key_F3);
+    }
+    {
+        // and reprices its batch from 0.8 to 1
+        PriceAdjustmentWindow reprice(p.ctx, StoreSide::pharmacy());
+        reprice.show();
+        QVERIFY(QTest::qWaitForWindowActive(&reprice));
+        auto* search = edit(&reprice, "edtSearch");
+        typeInto(search, "amx");
+        auto* results = control<RecordGrid>(&reprice, "dbgrdShow");
+        QCOMPARE(results->rowCount(), 1);
+        QTest::keyClick(search, Qt::Key_Return);
+        QTest::keyClick(results, Qt::Key_Return);
+        typeInto(edit(&reprice, "edtTHLSJ"), "1");
+        QCOMPARE(edit(&reprice, "edtYKM")->text(), QString("5.0000"));
+        QTest::keyClick(&reprice, Qt::Key_F2);
+        QCOMPARE(control<QLabel>(&reprice, "lblCountAll")->text(),
+                 QString("合计 记录[1] 数量[25] 调前[￥20] 调后[￥25] 盈亏[￥5]"));
+    }
+    QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join('\n')));
+    QVERIFY(driver.done());
+    QCOMPARE(driver.texts, (QStringList{"数据存储成功！", "数据存储成功！", "数据存储成功！"}));
+
+    const auto warehouse = p.db.records({"select 结存, 零售价, 批号 from yk_kcsub where 药库 = '中心药库'", {}});
+    QCOMPARE(warehouse.size(), 1);
+    QCOMPARE(warehouse[0].value("结存").toDouble(), 70.0);
+    QCOMPARE(warehouse[0].value("零售价").toDouble(), 0.8);
+    const auto pharmacy = p.db.records({"select 结存, 零售价, 批号, 生产期, 有效期 from yf_kcsub", {}});
+    QCOMPARE(pharmacy.size(), 1);
+    QCOMPARE(pharmacy[0].value("结存").toDouble(), 25.0);
+    QCOMPARE(pharmacy[0].value("零售价").toDouble(), 1.0);
+    QCOMPARE(pharmacy[0].value("生产期").toString(), QString("2025-05-01"));
+    QCOMPARE(pharmacy[0].value("有效期").toString(), QString("2027-04-30"));
+    QCOMPARE(count(p.db, "yk_ck", "领货单位 = '门诊药房'"), 1);
+    QCOMPARE(count(p.db, "yf_ck", "领货单位 = '报损专用' and 药房 = '门诊药房'"), 1);
+    QCOMPARE(count(p.db, "yf_tj", "盈亏 = 5"), 1);
 }
 
 QTEST_MAIN(TstStockOutWindow)

@@ -157,7 +157,10 @@ StockDocumentWindow::StockDocumentWindow(AppContext& ctx, DocumentKind kind, QWi
     factor->addWidget(label(QStringLiteral("/"), "lblSlash"));
     factor->addWidget(m_edt[17]);
     rows->addLayout(factor, 1, 8);
-    rows->addWidget(label(bracketed ? QStringLiteral("[批号]") : QStringLiteral("批    号："), "lbl18"), 2, 1);
+    const QString batchCaption = bracketed    ? QStringLiteral("[批号]")
+                                 : kind.isIn() ? QStringLiteral("批    号：")
+                                               : QStringLiteral("批号：");
+    rows->addWidget(label(batchCaption, "lbl18"), 2, 1);
     rows->addWidget(m_edt[18], 2, 2, 1, 2);
     rows->addWidget(label(bracketed ? QStringLiteral("[生产日期]") : QStringLiteral("生产日期："), "lblDtp1"), 2, 4);
     rows->addWidget(m_produced, 2, 5);

@@ -305,6 +305,7 @@ void TstStockOutWindow::pharmacyHeaderRefusesTheStoreAsReceiver()
     QCOMPARE(window.windowTitle(), QString("药房：药品出库"));
     QCOMPARE(control<QLabel>(&window, "lbl7")->text(), QString("出库数量："));
     QCOMPARE(control<QLabel>(&window, "lblEdit11")->text(), QString("零售价："));
+    QCOMPARE(control<QLabel>(&window, "lbl18")->text(), QString("批号："));
 
     ModalDriver driver;
     QStringList refused;

@@ -21,6 +21,13 @@ void showMessage(QWidget* parent, const QString& text)
     box.exec();
 }
 
+void showSystemMessage(QWidget* parent, const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("系统提示"), text, QMessageBox::Ok, parent);
+    box.setObjectName(QStringLiteral("systemMessageBox"));
+    box.exec();
+}
+
 void showInfo(QWidget* parent, const QString& text)
 {
     QMessageBox box(QMessageBox::Information, QStringLiteral("提示"), text, QMessageBox::Ok, parent);

@@ -70,8 +70,13 @@ int RecordGrid::rowCount() const
 
 int RecordGrid::rowCountAll()
 {
-    while (m_model->canFetchMore())
+    // a model that never had a statement claims it can fetch more but never does
+    while (m_model->canFetchMore()) {
+        const int before = m_model->rowCount();
         m_model->fetchMore();
+        if (m_model->rowCount() == before)
+            break;
+    }
     return m_model->rowCount();
 }
 

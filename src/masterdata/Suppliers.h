@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+struct AppContext;
+class DictionaryEditor;
+class QWidget;
+
+// The two supplier editors ("记录编辑", fields 标题, 拼音码, 五笔码, 地址, 电话). They differ only in the windows
+// they refresh after a save:
+//  - `TfrmGhdwS` (the supplier list `TfrmGHdw` and the pharmacy supplier picker): when `FormMode` is 1 or 67
+//    it refreshes `TfrmYFRKSS` and `TfrmYfRkS`; then, always, `TfrmGHdw`.
+//  - `TfrmYKGhdwS` (the warehouse supplier picker): it refreshes `TfrmYKRKSS` and `TfrmYkRkS`.
+//
+// Use from a picker: set `session.AddMode` (true to add; false to change the row `id`), then
+//     DictionaryEditor* editor = createSupplierEditor(ctx, SupplierEditorKind::Warehouse, id, this);
+//     editor->exec(); delete editor;
+// The editor also emits `DictionaryEditor::saved()` after a save, for an opener that prefers a connection.
+enum class SupplierEditorKind {
+    Pharmacy,   // TfrmGhdwS
+    Warehouse,  // TfrmYKGhdwS
+};
+
+DictionaryEditor* createSupplierEditor(AppContext& ctx, SupplierEditorKind kind, qint64 id, QWidget* parent);
+
+// The refresh hook. After a supplier editor named `editorWindow` saved, every window named in
+// supplierCallersToRefresh() that is open (visible among the application's windows) gets its invokable method
+// `refreshSuppliers()` called: a picker re-runs its search, a stock-in header dialog fills its lists again,
+// the supplier list reloads. A window that wants this declares
+//     Q_INVOKABLE void refreshSuppliers();
+// and keeps its spec'd objectName; nothing needs to be registered.
+void refreshSupplierCallers(const QString& editorWindow, int formMode);
+// The objectNames refreshed, in the order they are refreshed.
+QStringList supplierCallersToRefresh(const QString& editorWindow, int formMode);

@@ -167,9 +167,15 @@ void StockOutDocument::remove(int row)
         m_lines.removeAt(row);
 }
 
-bool StockOutDocument::transfersTo(const QString& receiver) const
+bool StockOutDocument::transfersTo(Database& db, const QString& receiver, bool* ok, QString* error) const
 {
-    return m_side.isWarehouse() && receiver.trimmed().contains(QStringLiteral("药房"));
+    *ok = true;
+    if (!m_side.isWarehouse())
+        return false;
+    if (receiver.trimmed().contains(QStringLiteral("药房")))
+        return true;
+    return db.hasRows({QStringLiteral("select 1 from jb_ykf where mc = ? and lb like '%药房%'"), {receiver.trimmed()}},
+                      error, ok);
 }
 
 StockOutDocument::SaveResult StockOutDocument::save(Database& db, const StockOutHeader& header,
@@ -241,7 +247,10 @@ StockOutDocument::SaveResult StockOutDocument::save(Database& db, const StockOut
                  error))
         return SaveResult::Failed;
 
-    const bool transfer = transfersTo(header.receiver);
+    bool ok = false;
+    const bool transfer = transfersTo(db, header.receiver, &ok, error);
+    if (!ok)
+        return SaveResult::Failed;
     for (const DocumentLine& line : std::as_const(m_lines)) {
         QSqlQuery lower = db.run({QStringLiteral("update %1 set 结存 = 结存 - ? where id = ? and %2 = ?")
                                       .arg(stockTable, storeColumn),

@@ -99,8 +99,10 @@ public:
     SaveResult save(Database& db, const StockOutHeader& header, const QString& operatorName, const QDateTime& now,
                     QString* storedNumber, QString* error);
 
-    // A warehouse issue to a unit whose name contains 药房 moves the stock into that pharmacy.
-    bool transfersTo(const QString& receiver) const;
+    // A warehouse issue moves the stock into the receiving unit when that unit is a pharmacy: its name contains
+    // 药房, or it is kept as a pharmacy kind (门诊药房, 住院药房, 科室药房) among the stores, which the pharmacy
+    // side books stock into under whatever name it has. `ok` is false on a database error.
+    bool transfersTo(Database& db, const QString& receiver, bool* ok, QString* error) const;
 
 private:
     StoreSide m_side;

@@ -267,6 +267,15 @@ void TstStockOut::warehouseIssueToPharmacyMovesTheStock()
         QCOMPARE(moved.first().value("自编码").toString(), QString("Z9"));
     }
     QCOMPARE(db.value({"select 结存 from yf_kcsub where 药房 = '住院药房'", {}}).toDouble(), 7.0);
+
+    // a departmental pharmacy named without 药房 still receives what it is issued
+    QVERIFY(db.exec({"insert into jb_ykf(mc, lb) values('儿科', '科室药房')", {}}));
+    StockOutDocument toWard(StoreSide::warehouse());
+    addLine(db, toWard, row, "4");
+    QString number, error;
+    QCOMPARE(toWard.save(db, {"20250310-10009", "儿科", "中心药库", "张三"}, "管理员", Now, &number, &error),
+             StockOutDocument::SaveResult::Saved);
+    QCOMPARE(db.value({"select 结存 from yf_kcsub where 药房 = '儿科'", {}}).toDouble(), 4.0);
 }
 
 void TstStockOut::transferWithOtherPricesGetsItsOwnPharmacyRow()

@@ -160,7 +160,7 @@ void PartyPickList::modifySupplier()
 
 void PartyPickList::openSupplierEditor()
 {
-    SupplierEditing::open(m_ctx, m_side, this);
+    SupplierEditing::open(m_ctx, m_side, m_ctx.session.AddMode ? 0 : m_idPass->text().toLongLong(), this);
 }
 
 void PartyPickList::deleteSupplier()

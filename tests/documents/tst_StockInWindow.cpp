@@ -6,6 +6,7 @@
 #include "support/ModalDriver.h"
 #include "support/TestProgram.h"
 #include "support/Widgets.h"
+#include "ui/RecordGrid.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -89,6 +90,7 @@ private slots:
     void pharmacyOffersPharmaciesAndCountsOnlyTheDocumentsStore();
     void supplierPickListSelectsInTheHeader();
     void handlerPickListSearchesAndDeletingSupplierAsksFirst();
+    void supplierAddedFromThePickListReachesPickListAndHeader();
     void commandsOpenTheStockInWindows();
 
 private:
@@ -517,6 +519,53 @@ void TstStockInWindow::handlerPickListSearchesAndDeletingSupplierAsksFirst()
     QCOMPARE(driver.titles.value(0), QString("系统提示"));
     QCOMPARE(count(p.db, "jb_jhs", "jhs = '国药控股'"), 0);
     QCOMPARE(grid->model()->rowCount(), 1);
+}
+
+void TstStockInWindow::supplierAddedFromThePickListReachesPickListAndHeader()
+{
+    TestProgram& p = *m_program;
+    p.session.PrintKind = 1;
+    StockInWindow window(p.ctx, StoreSide::warehouse());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    ModalDriver driver;
+    QStringList seen; // what the windows showed, checked once they are closed
+    const auto editorStep = [&seen](QWidget* editor) {
+        seen << editor->objectName();
+        typeInto(control<QLineEdit>(editor, "edtName"), "华润医药");
+        QTest::keyClick(editor, Qt::Key_F2);
+    };
+    const auto modifyStep = [&seen](QWidget* editor) {
+        seen << control<QLineEdit>(editor, "edtName")->text();
+        typeInto(control<QLineEdit>(editor, "edtName"), "九州通医药");
+        QTest::keyClick(editor, Qt::Key_F2);
+    };
+    const auto pickerStep = [&driver, &seen, editorStep, modifyStep](QWidget* picker) {
+        QTimer::singleShot(0, picker, [&driver, &seen, editorStep, modifyStep, picker] {
+            auto* grid = control<QTableView>(picker, "dbgrd1");
+            driver.then(editorStep);
+            QTest::keyClick(picker, Qt::Key_F2);
+            seen << QString::number(grid->model()->rowCount());
+            static_cast<RecordGrid*>(grid)->selectRow(1);
+            driver.then(modifyStep);
+            QTest::keyClick(picker, Qt::Key_F3);
+            seen << grid->model()->index(1, 1).data().toString();
+            static_cast<QDialog*>(picker)->reject();
+        });
+    };
+    driver.then([&driver, &seen, pickerStep](QWidget* dialog) {
+        QTimer::singleShot(0, dialog, [&driver, &seen, pickerStep, dialog] {
+            driver.then(pickerStep);
+            clickButton(dialog, "btnGHDW");
+            seen << items(control<QComboBox>(dialog, "cbbGHDW")).join(',');
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+    });
+    QTest::keyClick(&window, Qt::Key_F2);
+    QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join('\n')));
+    QVERIFY(driver.done());
+    QCOMPARE(seen, (QStringList{"TfrmYKGhdwS", "3", "九州通", "九州通医药", "国药控股,九州通医药,华润医药"}));
+    QCOMPARE(count(p.db, "jb_jhs", "jhs = '华润医药'"), 1);
 }
 
 void TstStockInWindow::commandsOpenTheStockInWindows()

@@ -6,7 +6,10 @@
 #include "db/Database.h"
 #include "db/Transaction.h"
 
+#include <QCoreApplication>
 #include <QString>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
 
 struct HospitalScale
 {
@@ -54,4 +57,40 @@ inline bool fillHospitalDatabase(Database& db, const HospitalScale& scale, QStri
             return false;
     }
     return tx.commit(error) && db.exec({QStringLiteral("ANALYZE"), {}}, error);
+}
+
+// The one hospital database of a benchmark program, made at its first use; `prepare` runs once after the fill.
+inline Database& hospitalDatabase(const Statement& prepare = {})
+{
+    static QTemporaryDir dir;
+    static Database db;
+    static const bool made = [&prepare] {
+        QString error;
+        if (!db.open(dir.filePath("d.mdb"), &error) || !fillHospitalDatabase(db, HospitalScale(), &error)
+            || (!prepare.isEmpty() && !db.exec(prepare, &error)))
+            qFatal("cannot make the hospital database: %s", qPrintable(error));
+        return true;
+    }();
+    Q_UNUSED(made);
+    return db;
+}
+
+// Runs a search and reads the first screen of its rows, as a grid shows them.
+inline int firstScreen(Database& db, const Statement& search)
+{
+    QSqlQuery q = db.run(search);
+    int rows = 0;
+    while (rows < 40 && q.next())
+        ++rows;
+    return rows;
+}
+
+// The main() of every benchmark program: the Qt application the database needs, then the benchmarks.
+inline int runBenchmarks(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }

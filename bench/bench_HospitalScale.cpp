@@ -13,16 +13,7 @@ namespace {
 // One database for every benchmark: making it takes most of a minute.
 Database& hospital()
 {
-    static QTemporaryDir dir;
-    static Database db;
-    static bool made = [] {
-        QString error;
-        if (!db.open(dir.filePath("d.mdb"), &error) || !fillHospitalDatabase(db, HospitalScale(), &error))
-            qFatal("cannot make the hospital database: %s", qPrintable(error));
-        return true;
-    }();
-    Q_UNUSED(made);
-    return db;
+    return hospitalDatabase();
 }
 
 DocumentLine line(int i)
@@ -75,13 +66,8 @@ void drugSearchFirstScreen(benchmark::State& state)
 {
     Database& db = hospital();
     const Statement search = StockInDocument::drugSearch(QStringLiteral("YP1234"));
-    for (auto _ : state) {
-        QSqlQuery q = db.run(search);
-        int rows = 0;
-        while (rows < 40 && q.next())
-            ++rows;
-        benchmark::DoNotOptimize(rows);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(firstScreen(db, search));
 }
 BENCHMARK(drugSearchFirstScreen)->Unit(benchmark::kMillisecond);
 
@@ -99,9 +85,5 @@ BENCHMARK(stockTotals)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -1,4 +1,5 @@
 // Input codes and the next drug number at hospital scale (a 20,000-drug catalogue).
+#include "HospitalData.h"
 #include "db/Database.h"
 #include "db/Transaction.h"
 #include "masterdata/DrugNumbering.h"
@@ -49,9 +50,5 @@ BENCHMARK(nextDrugNumber)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

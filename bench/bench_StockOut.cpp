@@ -11,22 +11,10 @@
 
 namespace {
 
-// One database for every benchmark: making it takes most of a minute.
+// One database for every benchmark, with enough stock for every round of issues.
 Database& hospital()
 {
-    static QTemporaryDir dir;
-    static Database db;
-    static bool made = [] {
-        QString error;
-        if (!db.open(dir.filePath("d.mdb"), &error) || !fillHospitalDatabase(db, HospitalScale(), &error))
-            qFatal("cannot make the hospital database: %s", qPrintable(error));
-        // enough stock for every round of issues
-        if (!db.exec({QStringLiteral("UPDATE yk_kcsub SET 结存 = 1000000"), {}}, &error))
-            qFatal("%s", qPrintable(error));
-        return true;
-    }();
-    Q_UNUSED(made);
-    return db;
+    return hospitalDatabase({QStringLiteral("UPDATE yk_kcsub SET 结存 = 1000000"), {}});
 }
 
 // Issuing 100 batch rows from the warehouse to a pharmacy: lines, header, the re-check and decrease of each row
@@ -66,13 +54,8 @@ void batchSearchFirstScreen(benchmark::State& state)
     Database& db = hospital();
     const Statement search = StockOutDocument(StoreSide::warehouse())
                                  .batchSearch(QStringLiteral("中心药库"), QStringLiteral("YP1234"));
-    for (auto _ : state) {
-        QSqlQuery q = db.run(search);
-        int rows = 0;
-        while (rows < 40 && q.next())
-            ++rows;
-        benchmark::DoNotOptimize(rows);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(firstScreen(db, search));
 }
 BENCHMARK(batchSearchFirstScreen)->Unit(benchmark::kMillisecond);
 
@@ -100,9 +83,5 @@ BENCHMARK(priceAdjustment)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

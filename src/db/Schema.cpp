@@ -2,6 +2,7 @@
 
 #include "app/Password.h"
 #include "db/Database.h"
+#include "db/TextSearch.h"
 #include "db/Transaction.h"
 #include "masterdata/InputCode.h"
 
@@ -172,6 +173,8 @@ bool ensure(Database& db, bool isNew, QString* error)
         if (!db.exec({sql, {}}, error))
             return false;
     }
+    if (!TextSearch::ensure(db, error))
+        return false;
     if (isNew && !seedFirstRun(db, error))
         return false;
     return tx.commit(error);

@@ -1,6 +1,7 @@
 #include "documents/PriceAdjustment.h"
 
 #include "db/Database.h"
+#include "db/TextSearch.h"
 #include "db/Transaction.h"
 #include "documents/NumberText.h"
 #include "documents/SearchText.h"
@@ -46,11 +47,15 @@ Statement PriceAdjustment::search(const QString& text) const
     if (!SearchText::searchable(text))
         return {};
     const QString pattern = containsPattern(text.trimmed());
-    return {QStringLiteral("select 名称, 结存, 零售价, 批号, 生产期, 有效期, 拼音码, 五笔码, 自编码, 单位, %1, id"
-                           " from %2 where 结存 <> 0 and (拼音码 like ? escape '\\' or 五笔码 like ? escape '\\'"
-                           " or 自编码 like ? escape '\\' or 条形码 like ? escape '\\')")
-                .arg(m_side.storeColumn(), m_side.table("kcsub")),
-            {pattern, pattern, pattern, pattern}};
+    const Statement condition = TextSearch::narrowed(
+        {QStringLiteral("结存 <> 0 and (拼音码 like ? escape '\\' or 五笔码 like ? escape '\\'"
+                        " or 自编码 like ? escape '\\' or 条形码 like ? escape '\\')"),
+         {pattern, pattern, pattern, pattern}},
+        m_side.table("kcsub"), {"拼音码", "五笔码", "自编码", "条形码"}, text);
+    return {QStringLiteral("select 名称, 结存, 零售价, 批号, 生产期, 有效期, 拼音码, 五笔码, 自编码, 单位, %1, id from %2 where ")
+                    .arg(m_side.storeColumn(), m_side.table("kcsub"))
+                + condition.sql,
+            condition.values};
 }
 
 Statement PriceAdjustment::logStatement() const

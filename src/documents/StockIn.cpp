@@ -1,6 +1,7 @@
 #include "documents/StockIn.h"
 
 #include "db/Database.h"
+#include "db/TextSearch.h"
 #include "db/Transaction.h"
 #include "documents/DocumentNumber.h"
 #include "documents/NumberText.h"
@@ -35,15 +36,20 @@ Statement StockInDocument::drugSearch(const QString& text)
     if (hasDoubleByte(text) || text.trimmed().isEmpty())
         return {};
     const QString pattern = containsPattern(text.trimmed());
+    const auto select = [&text](const Statement& condition, const QStringList& columns) {
+        const Statement c = TextSearch::narrowed(condition, QStringLiteral("jb_yp"), columns, text);
+        return Statement{QStringLiteral("select * from jb_yp where ") + c.sql, c.values};
+    };
     if (text.size() == 13)
-        return {QStringLiteral("select * from jb_yp where (条形码 like ? escape '\\')"), {pattern}};
+        return select({QStringLiteral("(条形码 like ? escape '\\')"), {pattern}}, {"条形码"});
     QVariantList values;
     for (int i = 0; i < 6; ++i)
         values << pattern;
-    return {QStringLiteral("select * from jb_yp where (拼音码 like ? escape '\\') or (五笔码 like ? escape '\\')"
-                           " or (自编码 like ? escape '\\') or (供货商 like ? escape '\\')"
-                           " or (产地 like ? escape '\\') or (药品编号 like ? escape '\\')"),
-            values};
+    return select({QStringLiteral("(拼音码 like ? escape '\\') or (五笔码 like ? escape '\\')"
+                                  " or (自编码 like ? escape '\\') or (供货商 like ? escape '\\')"
+                                  " or (产地 like ? escape '\\') or (药品编号 like ? escape '\\')"),
+                   values},
+                  {"拼音码", "五笔码", "自编码", "供货商", "产地", "药品编号"});
 }
 
 EntryResult StockInDocument::checkEntry(const StockInEntry& e, const PickedDrug& drug)

@@ -1,6 +1,7 @@
 #include "documents/StockOut.h"
 
 #include "db/Database.h"
+#include "db/TextSearch.h"
 #include "db/Transaction.h"
 #include "documents/DocumentNumber.h"
 #include "documents/NumberText.h"
@@ -56,15 +57,20 @@ Statement StockOutDocument::batchSearch(const QString& store, const QString& tex
                                         " 批发价, 实进价, 零售价, 类型, 供货商, id, %2, 药品类别, 条形码 from %1"
                                         " where 结存 <> 0 and %2 = ? and ")
                              .arg(m_side.table("kcsub"), m_side.storeColumn());
+    const auto select = [&](const Statement& condition, const QStringList& columns) {
+        const Statement c = TextSearch::narrowed(condition, m_side.table("kcsub"), columns, text);
+        return Statement{head + c.sql, QVariantList{store.trimmed()} + c.values};
+    };
     if (SearchText::isBarcode(text))
-        return {head + QStringLiteral("(条形码 like ? escape '\\')"), {store.trimmed(), pattern}};
-    QVariantList values{store.trimmed()};
+        return select({QStringLiteral("(条形码 like ? escape '\\')"), {pattern}}, {"条形码"});
+    QVariantList values;
     for (int i = 0; i < 7; ++i)
         values << pattern;
-    return {head + QStringLiteral("(拼音码 like ? escape '\\' or 五笔码 like ? escape '\\' or 自编码 like ? escape '\\'"
+    return select({QStringLiteral("(拼音码 like ? escape '\\' or 五笔码 like ? escape '\\' or 自编码 like ? escape '\\'"
                                   " or 供货商 like ? escape '\\' or 名称 like ? escape '\\'"
                                   " or 药品编号 like ? escape '\\' or 药品类别 like ? escape '\\')"),
-            values};
+                   values},
+                  {"拼音码", "五笔码", "自编码", "供货商", "名称", "药品编号", "药品类别"});
 }
 
 double StockOutDocument::batchStock(Database& db, qint64 id, QString* error, bool* ok) const

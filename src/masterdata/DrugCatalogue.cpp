@@ -1,6 +1,7 @@
 #include "masterdata/DrugCatalogue.h"
 
 #include "db/Database.h"
+#include "db/TextSearch.h"
 
 namespace {
 
@@ -61,10 +62,13 @@ Statement DrugCatalogue::search(const QString& text, const QString& type)
     QString codes = QStringLiteral("拼音码 like ? escape '\\' or 五笔码 like ? escape '\\' or 自编码 like ? escape '\\'"
                                    " or 条形码 like ? escape '\\'");
     QVariantList values{pattern, pattern, pattern, pattern};
-    if (type.isEmpty())
-        return {QStringLiteral("Select * from jb_yp where ") + codes, values};
-    values << type;
-    return {QStringLiteral("Select * from jb_yp where (%1) and 类型 = ?").arg(codes), values};
+    Statement condition{codes, values};
+    if (!type.isEmpty()) {
+        values << type;
+        condition = {QStringLiteral("(%1) and 类型 = ?").arg(codes), values};
+    }
+    condition = TextSearch::narrowed(condition, QStringLiteral("jb_yp"), {"拼音码", "五笔码", "自编码", "条形码"}, text);
+    return {QStringLiteral("Select * from jb_yp where ") + condition.sql, condition.values};
 }
 
 Statement DrugCatalogue::printAll()

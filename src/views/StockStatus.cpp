@@ -1,6 +1,7 @@
 #include "views/StockStatus.h"
 
 #include "db/Database.h"
+#include "db/TextSearch.h"
 #include "ui/SearchText.h"
 
 namespace StockStatus {
@@ -31,10 +32,12 @@ std::optional<StockQuery> quickSearch(StoreSide side, const QString& text)
     if (!isCodeText(text) || t.isEmpty())
         return std::nullopt;
     const QString pattern = containsPattern(t);
-    return build(side,
-                 QStringLiteral("结存<>0 and (拼音码 like ? escape '\\' or 五笔码 like ? escape '\\'"
-                                " or 自编码 like ? escape '\\' or 条形码 like ? escape '\\')"),
-                 {pattern, pattern, pattern, pattern});
+    const Statement condition = TextSearch::narrowed(
+        {QStringLiteral("结存<>0 and (拼音码 like ? escape '\\' or 五笔码 like ? escape '\\'"
+                        " or 自编码 like ? escape '\\' or 条形码 like ? escape '\\')"),
+         {pattern, pattern, pattern, pattern}},
+        side.table("kcsub"), {"拼音码", "五笔码", "自编码", "条形码"}, t);
+    return build(side, condition.sql, condition.values);
 }
 
 StockQuery advanced(StoreSide side, const QList<StockCriterion>& criteria)

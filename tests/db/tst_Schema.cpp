@@ -71,7 +71,10 @@ void TstSchema::newFileHasEveryTableWithColumnsInOrder()
     for (int i = 0; i < record.count(); ++i)
         actual << record.fieldName(i);
     QCOMPARE(actual, columns);
-    QCOMPARE(program.db.connection().tables().size(), 25 + 1); // and sqlite_sequence of the autoincrement keys
+    // 25 tables, besides sqlite_sequence of the autoincrement keys and the search indexes with their own tables
+    QStringList tables = program.db.connection().tables();
+    tables.removeIf([](const QString& t) { return t == "sqlite_sequence" || t.contains("_fts"); });
+    QCOMPARE(tables.size(), 25);
 }
 
 void TstSchema::newFileGetsFirstRunContent()

@@ -1,0 +1,99 @@
+#include "db/TextSearch.h"
+
+#include "db/Database.h"
+
+namespace TextSearch {
+namespace {
+
+QList<Index> buildIndexes()
+{
+    const QStringList batchColumns{"拼音码", "五笔码", "自编码", "条形码", "供货商", "名称", "药品编号", "药品类别"};
+    return {
+        {"jb_yp", "jb_yp_fts", {"拼音码", "五笔码", "自编码", "条形码", "供货商", "产地", "药品编号"}},
+        {"yk_kcsub", "yk_kcsub_fts", batchColumns},
+        {"yf_kcsub", "yf_kcsub_fts", batchColumns},
+    };
+}
+
+QString quotedList(const QStringList& names, const QString& prefix = {})
+{
+    QStringList quoted;
+    for (const QString& n : names)
+        quoted << prefix + '"' + n + '"';
+    return quoted.join(", ");
+}
+
+// An FTS5 query for `text` as one phrase, restricted to `columns`.
+QString matchExpression(const QStringList& columns, const QString& text)
+{
+    QString phrase = text;
+    phrase.replace('"', QStringLiteral("\"\""));
+    return '{' + columns.join(' ') + QStringLiteral("} : \"") + phrase + '"';
+}
+
+} // namespace
+
+const QList<Index>& indexes()
+{
+    static const QList<Index> list = buildIndexes();
+    return list;
+}
+
+const Index* indexOf(const QString& table)
+{
+    for (const Index& index : indexes()) {
+        if (index.table == table)
+            return &index;
+    }
+    return nullptr;
+}
+
+bool ensure(Database& db, QString* error)
+{
+    for (const Index& ix : indexes()) {
+        bool ok = false;
+        const bool exists = db.hasRows({QStringLiteral("select 1 from sqlite_master where name = ?"), {ix.index}}, error, &ok);
+        if (!ok)
+            return false;
+        if (exists)
+            continue;
+        const QString columns = quotedList(ix.columns);
+        const QString newValues = quotedList(ix.columns, QStringLiteral("new."));
+        const QString oldValues = quotedList(ix.columns, QStringLiteral("old."));
+        const QStringList statements{
+            QStringLiteral("create virtual table %1 using fts5(%2, content='%3', content_rowid='id', tokenize='trigram')")
+                .arg(ix.index, columns, ix.table),
+            QStringLiteral("create trigger %1_ai after insert on %2 begin"
+                           " insert into %1(rowid, %3) values(new.id, %4); end")
+                .arg(ix.index, ix.table, columns, newValues),
+            QStringLiteral("create trigger %1_ad after delete on %2 begin"
+                           " insert into %1(%1, rowid, %3) values('delete', old.id, %4); end")
+                .arg(ix.index, ix.table, columns, oldValues),
+            // only a change of a searched column touches the index; stock changes do not
+            QStringLiteral("create trigger %1_au after update of %3 on %2 begin"
+                           " insert into %1(%1, rowid, %3) values('delete', old.id, %4);"
+                           " insert into %1(rowid, %3) values(new.id, %5); end")
+                .arg(ix.index, ix.table, columns, oldValues, newValues),
+            QStringLiteral("insert into %1(%1) values('rebuild')").arg(ix.index),
+        };
+        for (const QString& sql : statements) {
+            if (!db.exec({sql, {}}, error))
+                return false;
+        }
+    }
+    return true;
+}
+
+Statement narrowed(const Statement& condition, const QString& table, const QStringList& columns, const QString& text)
+{
+    const QString t = text.trimmed();
+    const Index* ix = indexOf(table);
+    if (!ix || t.size() < 3 || columns.isEmpty())
+        return condition;
+    Statement s{QStringLiteral("(%1) and id in (select rowid from %2 where %2 match ?)").arg(condition.sql, ix->index),
+                condition.values};
+    s.values << matchExpression(columns, t);
+    return s;
+}
+
+} // namespace TextSearch

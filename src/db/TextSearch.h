@@ -1,0 +1,34 @@
+#pragma once
+
+#include "db/Statement.h"
+
+#include <QStringList>
+
+class Database;
+
+// Substring search over the code columns of the catalogue and the batch tables, kept fast at hospital scale by
+// trigram indexes (SQLite FTS5) that triggers keep in step with their tables. The index only narrows the rows a
+// search looks at; the search's own `like` conditions still decide, so results are exactly what they would be
+// without it.
+namespace TextSearch {
+
+struct Index
+{
+    QString table;       // "jb_yp"
+    QString index;       // "jb_yp_fts"
+    QStringList columns; // the columns searches look into
+};
+
+// The indexed tables: jb_yp, yk_kcsub and yf_kcsub.
+const QList<Index>& indexes();
+const Index* indexOf(const QString& table);
+
+// Creates the indexes a file lacks, with their triggers, and fills a new index from its table.
+bool ensure(Database& db, QString* error);
+
+// Joins `condition` (with its values) by `and` to a narrowing through the index of `table` over `columns`, for the
+// typed `text`. Text shorter than three characters is not narrowed (a trigram needs three), nor is a table
+// without an index.
+Statement narrowed(const Statement& condition, const QString& table, const QStringList& columns, const QString& text);
+
+} // namespace TextSearch

@@ -278,7 +278,8 @@ void TstMainWindow::lockScreenNeedsTheOperatorsPassword()
         QTest::keyClick(w, Qt::Key_Escape);
         QVERIFY(!w->close());
         typeInto(control<QLineEdit>(w, "edtPwd"), "错误");
-        clickLater(w, "btnJp");
+        clickButton(w, "btnJp"); // the box it opens is answered by the next step while this one waits
+        QVERIFY(w->isVisible());
     });
     driver.answer();
     driver.then([](QWidget* w) {

@@ -76,5 +76,11 @@ void ModalDriver::poll()
         return;
     }
     const auto step = m_steps.dequeue();
+    // Qt does not fire a timer again while its own timeout runs, so a step that opens another modal window
+    // (a click that shows a message box) is answered through a second timer living as long as the step
+    QTimer nested;
+    nested.setInterval(m_timer.interval());
+    connect(&nested, &QTimer::timeout, this, &ModalDriver::poll);
+    nested.start();
     step(modal);
 }

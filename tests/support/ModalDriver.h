@@ -14,8 +14,8 @@
 // A window that becomes the active modal again after a box it opened has closed takes the next step too, if
 // there is one. A new modal window that appears with no step left is recorded in `unexpected` and rejected,
 // so a test never hangs on it.
-// A step must not block: an action that opens another modal window (a click that shows a message box) is
-// posted with QTimer::singleShot(0, …) so the driver can answer that window.
+// A step may open another modal window itself (a click that shows a message box): the next step answers it
+// while the first one waits.
 class ModalDriver : public QObject
 {
     Q_OBJECT

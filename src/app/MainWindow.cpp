@@ -238,11 +238,8 @@ void MainWindow::applyPermissions(const QString& rights)
 
 bool MainWindow::event(QEvent* event)
 {
-    if (event->type() == QEvent::WindowActivate) {
+    if (event->type() == QEvent::WindowActivate)
         setWindowState(windowState() | Qt::WindowMaximized);
-        if (!m_firstActivationDone)
-            QMetaObject::invokeMethod(this, &MainWindow::firstActivation, Qt::QueuedConnection);
-    }
     return QMainWindow::event(event);
 }
 
@@ -251,7 +248,16 @@ void MainWindow::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (!m_appearanceLoaded) {
         m_appearanceLoaded = true;
-        QMetaObject::invokeMethod(this, &MainWindow::loadAppearance, Qt::QueuedConnection);
+        // once the window is up: picture and skin, then the organisation and the login. This does not wait for
+        // the window to become active, which without a window manager (or with one that keeps the focus
+        // elsewhere) may never happen; the main window is never left usable without a logged-in operator.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                loadAppearance();
+                firstActivation();
+            },
+            Qt::QueuedConnection);
     }
 }
 

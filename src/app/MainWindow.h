@@ -37,7 +37,8 @@ class MainWindow : public QMainWindow
 public:
     MainWindow(AppContext& ctx, CommandWindows windows, QWidget* parent = nullptr);
 
-    // Runs once: the organisation dialog when none is recorded, then the login. Later activations only maximise.
+    // Runs once, when the window is first shown: the organisation dialog when none is recorded, then the
+    // login. Activations only maximise.
     void firstActivation();
     // Shows the login window; after a login the caption and the commands follow the new operator.
     void changeUser();

@@ -323,7 +323,7 @@ const QHash<QString, Glyph>& glyphs()
              p.setBrush(Qt::NoBrush);
              p.drawArc(QRectF(34, -2, 12, 8), 0, 180 * 16);
          }},
-        {"specification", [](QPainter& p, const Ink& k) {
+        {"drugSpec", [](QPainter& p, const Ink& k) {
              p.setPen(pen(k.dark, 2));
              p.setBrush(QColor(0xd8, 0xdc, 0xe2));
              p.drawRoundedRect(QRectF(5, 8, 38, 32), 5, 5);
@@ -627,7 +627,7 @@ QStringList commandIconNames()
 QString commandIconName(const QString& component)
 {
     static const QHash<QString, QString> byComponent{
-        {"N011", "catalogue"},         {"N021", "manufacturer"},         {"N031", "specification"},
+        {"N011", "catalogue"},         {"N021", "manufacturer"},         {"N031", "drugSpec"},
         {"N041", "unit"},              {"N051", "stores"},               {"N061", "supplier"},
         {"N071", "handler"},           {"N083", "category"},
         {"N012", "stockIn"},           {"N022", "stocktake"},            {"N032", "stockStatus"},

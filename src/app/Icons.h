@@ -10,7 +10,7 @@
 // Stock documents:  "stockIn", "stockOut", "stocktake", "lossOut", "priceAdjust"
 // Stock views:      "stockStatus", "overstock", "shortage", "expiry"
 // Queries, totals:  "stockInQuery", "stockOutQuery", "stockInStats", "stockOutStats", "priceRecords"
-// Master data:      "catalogue", "manufacturer", "specification", "unit", "stores", "supplier", "handler",
+// Master data:      "catalogue", "manufacturer", "drugSpec", "unit", "stores", "supplier", "handler",
 //                   "category"
 // System:           "backup", "restore", "initialise", "users", "organisation", "drugNumber",
 //                   "supplierPayments", "background", "skins"

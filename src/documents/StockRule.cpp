@@ -5,18 +5,18 @@
 
 namespace StockRule {
 
-QString stockName(const QString& name, const QString& specification, const QString& maker)
+QString stockName(const QString& name, const QString& spec, const QString& maker)
 {
-    return name.trimmed() + '\\' + specification.trimmed() + '\\' + maker.trimmed();
+    return name.trimmed() + '\\' + spec.trimmed() + '\\' + maker.trimmed();
 }
 
 QSqlRecord catalogueRow(Database& db, const QString& stockName, QString* error, bool* ok)
 {
     const QStringList parts = stockName.split('\\');
     const QString name = parts.value(0);
-    const QString specification = parts.value(1);
+    const QString spec = parts.value(1);
     const QList<QSqlRecord> rows = db.records(
-        {QStringLiteral("select * from jb_yp where 名称 = ? and 规格 = ? order by id limit 1"), {name, specification}},
+        {QStringLiteral("select * from jb_yp where 名称 = ? and 规格 = ? order by id limit 1"), {name, spec}},
         error, ok);
     return rows.isEmpty() ? QSqlRecord() : rows.first();
 }

@@ -32,7 +32,7 @@ struct DocumentLine
 namespace StockRule {
 
 // 名称, 规格 and 产地 joined by backslashes, each trimmed.
-QString stockName(const QString& name, const QString& specification, const QString& maker);
+QString stockName(const QString& name, const QString& spec, const QString& maker);
 // The catalogue row of a stock name: first part = 名称, second part = 规格; the first row by id when several
 // match; an empty record when none does. `ok` is false on a database error.
 QSqlRecord catalogueRow(Database& db, const QString& stockName, QString* error, bool* ok);

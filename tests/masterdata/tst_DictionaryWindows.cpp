@@ -286,7 +286,7 @@ void TstDictionaryWindows::doubleClickPicksModifiesOrDoesNothing_data()
     QTest::addColumn<QString>("picked"); // empty: nothing picked
     QTest::addColumn<bool>("opensEditor");
     QTest::newRow("manufacturer picks") << "TfrmDictList" << 2 << 0 << "华北制药" << "华北制药" << false;
-    QTest::newRow("specification picks") << "TfrmDictList" << 3 << 0 << "0.25g*24" << "0.25g*24" << false;
+    QTest::newRow("drug spec picks") << "TfrmDictList" << 3 << 0 << "0.25g*24" << "0.25g*24" << false;
     QTest::newRow("unit before the drug editor chose a field") << "TfrmDictList" << 4 << 0 << "盒" << "" << false;
     QTest::newRow("unit for the 单位 field") << "TfrmDictList" << 4 << 1 << "盒" << "盒" << false;
     QTest::newRow("unit for the 整量单位 field") << "TfrmDictList" << 4 << 2 << "盒" << "盒" << false;
@@ -377,7 +377,7 @@ void TstDictionaryWindows::picksLandInTheDrugEditor_data()
     QTest::addColumn<QString>("field");
     QTest::newRow("unit into 单位 and its copy") << "btnPickUnit" << "TfrmDictList" << "盒" << "单位";
     QTest::newRow("unit into 整量单位") << "btnPickBulkUnit" << "TfrmDictList" << "瓶" << "整量单位";
-    QTest::newRow("specification") << "btnPickSpec" << "TfrmDictList" << "0.25g*24" << "规格";
+    QTest::newRow("drug spec") << "btnPickSpec" << "TfrmDictList" << "0.25g*24" << "规格";
     QTest::newRow("manufacturer") << "btnPickMaker" << "TfrmDictList" << "华北制药" << "产地";
     QTest::newRow("supplier") << "btnPickSupplier" << "TfrmGHdw" << "国药控股" << "供货商";
     QTest::newRow("type") << "btnPickType" << "TfrmYPLX" << "中草药" << "类型";

@@ -1,7 +1,7 @@
 #include "app/LockScreen.h"
 
 #include "app/AppContext.h"
-#include "app/Password.h"
+#include "app/Login.h"
 #include "ui/Messages.h"
 
 #include <QDateTime>
@@ -50,8 +50,8 @@ LockScreen::LockScreen(AppContext& ctx, QWidget* parent)
     const QString number = m_ctx.session.OperatorNo.trimmed();
     if (!number.isEmpty()) {
         QString error;
-        const QString name = m_ctx.db.value({QStringLiteral("SELECT mz FROM Public_User WHERE bh=?"), {number}}, &error)
-                                 .toString().trimmed();
+        bool found = false;
+        const QString name = Login(m_ctx.db).nameOfNumber(number, &found, &error);
         if (!error.isEmpty())
             QMetaObject::invokeMethod(this, [this, error] { showDatabaseError(this, error); }, Qt::QueuedConnection);
         else if (!name.isEmpty())
@@ -69,10 +69,7 @@ void LockScreen::unlock()
 {
     QString error;
     bool ok = false;
-    const bool matches = m_ctx.db.hasRows(
-        {QStringLiteral("SELECT 1 FROM Public_User WHERE bh=? AND pwd=?"),
-         {m_ctx.session.OperatorNo.trimmed(), passwordDigest(m_password->text())}},
-        &error, &ok);
+    const bool matches = Login(m_ctx.db).passwordMatches(m_ctx.session.OperatorNo, m_password->text(), &ok, &error);
     if (!ok) {
         showDatabaseError(this, error);
         return;

@@ -32,6 +32,12 @@ QString Login::organisationName(bool* found, QString* error) const
     return *found ? q.value(0).toString().trimmed() : QString();
 }
 
+bool Login::passwordMatches(const QString& number, const QString& password, bool* ok, QString* error) const
+{
+    return m_db.hasRows({"SELECT 1 FROM Public_User WHERE bh=? AND pwd=?", {number.trimmed(), passwordDigest(password)}},
+                        error, ok);
+}
+
 Login::Result Login::logIn(const QString& number, const QString& password, Session& session, QString* error) const
 {
     const QString no = number.trimmed();
@@ -44,8 +50,7 @@ Login::Result Login::logIn(const QString& number, const QString& password, Sessi
     session.OperatorNo = no;
     session.OperatorName = rows[0].value(0).toString().trimmed();
 
-    const bool matches = m_db.hasRows({"SELECT 1 FROM Public_User WHERE bh=? AND pwd=?", {no, passwordDigest(password)}},
-                                      error, &ok);
+    const bool matches = passwordMatches(no, password, &ok, error);
     if (!ok)
         return Result::Failed;
     if (!matches)

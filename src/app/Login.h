@@ -28,6 +28,9 @@ public:
     // The organisation's name, trimmed; `found` false when none is recorded.
     QString organisationName(bool* found, QString* error) const;
 
+    // True when `password`, hashed as typed, is the password of the operator with this number.
+    bool passwordMatches(const QString& number, const QString& password, bool* ok, QString* error) const;
+
     // Checks number and password. The number must belong to exactly one operator; its number and name go into
     // the session before the password is checked, its rights after.
     Result logIn(const QString& number, const QString& password, Session& session, QString* error) const;

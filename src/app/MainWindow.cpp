@@ -2,6 +2,7 @@
 
 #include "app/AppContext.h"
 #include "app/Icons.h"
+#include "app/Login.h"
 #include "app/LoginWindow.h"
 #include "app/Password.h"
 #include "app/Skins.h"
@@ -267,9 +268,9 @@ void MainWindow::firstActivation()
         return;
     m_firstActivationDone = true;
     QString error;
-    bool ok = false;
-    const bool recorded = m_ctx.db.hasRows({QStringLiteral("SELECT * FROM Public_UserInfo"), {}}, &error, &ok);
-    if (!ok)
+    bool recorded = false;
+    Login(m_ctx.db).organisationName(&recorded, &error);
+    if (!error.isEmpty())
         showDatabaseError(this, error);
     else if (!recorded)
         runCommand(*findCommand(QStringLiteral("N055")));

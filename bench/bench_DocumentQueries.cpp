@@ -1,0 +1,156 @@
+// Document queries on a database at the scale of a large hospital (see HospitalData.h): opening a query window
+// and typing into its quick search, each beside a plain-SQLite formulation of the same result.
+// Build with `cmake --build build --target bench_DocumentQueries` and run build/bin/bench_DocumentQueries.
+#include "HospitalData.h"
+#include "queries/DocumentQuery.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const DocumentKind WarehouseIn{StoreSide::warehouse(), DocumentKind::In};
+const DocumentKind WarehouseOut{StoreSide::warehouse(), DocumentKind::Out};
+
+// The hospital database with half of its purchases issued again to a pharmacy: 50,000 stock-out documents with
+// 1,000,000 lines, each line naming the batch row it lowered.
+Database& hospital()
+{
+    static Database& db = []() -> Database& {
+        Database& d = hospitalDatabase();
+        QString error;
+        Transaction tx(d, &error);
+        const QList<Statement> steps{
+            {QStringLiteral("INSERT INTO yk_ck(单据号, 领货单位, 药库, 经办人, 时间, 操作员)"
+                            " SELECT 单据号, '门诊药房', 药库, 经办人, 时间, 操作员 FROM yk_rk WHERE rowid % 2 = 0"),
+             {}},
+            {QStringLiteral("INSERT INTO yk_ckyp(单据号, 名称, 数量, 批发价, 实进价, 零售价, 批号, 生产期, 有效期, 类型, 单位,"
+                            " 拼音码, 五笔码, 自编码, 库存ID)"
+                            " SELECT l.单据号, l.名称, l.数量, l.批发价, l.实进价, l.零售价, l.批号, l.生产期, l.有效期, l.类型,"
+                            " l.单位, l.拼音码, l.五笔码, l.自编码, 1 + l.rowid % 300000"
+                            " FROM yk_rkyp l JOIN yk_ck h ON h.单据号 = l.单据号"),
+             {}},
+        };
+        for (const Statement& s : steps) {
+            if (!d.exec(s, &error))
+                qFatal("cannot add the stock-out documents: %s", qPrintable(error));
+        }
+        if (!tx.commit(&error) || !d.exec({QStringLiteral("ANALYZE"), {}}, &error))
+            qFatal("cannot add the stock-out documents: %s", qPrintable(error));
+        return d;
+    }();
+    return db;
+}
+
+// What the window does to show a list: the first screen of the grid and the one totals statement.
+void show(benchmark::State& state, Database& db, const DocumentList& documents)
+{
+    benchmark::DoNotOptimize(firstScreen(db, documents.list));
+    DocumentTotals totals;
+    QString error;
+    if (!DocumentQuery::readTotals(db, documents.totals, &totals, &error))
+        state.SkipWithError(qPrintable(error));
+    benchmark::DoNotOptimize(totals);
+}
+
+// The same result written by hand: the headers' first screen and the sums of their lines.
+void showPlain(Database& db, const QString& headers, const QString& condition, const QVariantList& values)
+{
+    const QString where = condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition;
+    benchmark::DoNotOptimize(firstScreen(db, {headers + where, values}));
+    benchmark::DoNotOptimize(
+        db.records({QStringLiteral("SELECT count(*), sum(q), sum(w), sum(p), sum(r) FROM (SELECT sum(l.数量) q,"
+                                   " sum(l.批发价*l.数量) w, sum(l.实进价*l.数量) p, sum(l.零售价*l.数量) r"
+                                   " FROM yk_rk h JOIN yk_rkyp l ON l.单据号 = h.单据号%1 GROUP BY h.单据号)")
+                        .arg(where),
+                    values}));
+}
+
+void stockInQueryOpening(benchmark::State& state)
+{
+    Database& db = hospital();
+    for (auto _ : state)
+        show(state, db, DocumentQuery::opening(WarehouseIn));
+}
+BENCHMARK(stockInQueryOpening)->Unit(benchmark::kMillisecond);
+
+void stockInQueryOpeningPlain(benchmark::State& state)
+{
+    Database& db = hospital();
+    for (auto _ : state)
+        showPlain(db, QStringLiteral("SELECT * FROM yk_rk"), {}, {});
+}
+BENCHMARK(stockInQueryOpeningPlain)->Unit(benchmark::kMillisecond);
+
+// Typing 供货商79 into the quick search: every keystroke lists and totals again.
+const QStringList Keystrokes{QStringLiteral("供"), QStringLiteral("供货"), QStringLiteral("供货商"),
+                             QStringLiteral("供货商7"), QStringLiteral("供货商79")};
+
+void stockInQuickSearchTyping(benchmark::State& state)
+{
+    Database& db = hospital();
+    for (auto _ : state) {
+        for (const QString& text : Keystrokes)
+            show(state, db, DocumentQuery::quickSearch(WarehouseIn, text));
+    }
+}
+BENCHMARK(stockInQuickSearchTyping)->Unit(benchmark::kMillisecond);
+
+void stockInQuickSearchTypingPlain(benchmark::State& state)
+{
+    Database& db = hospital();
+    const QString condition = QStringLiteral("h.单据号 LIKE ?1 OR h.供货单位 LIKE ?1 OR h.药库 LIKE ?1 OR h.经办人 LIKE ?1"
+                                             " OR h.操作员 LIKE ?1 OR h.供货单号 LIKE ?1");
+    for (auto _ : state) {
+        for (const QString& text : Keystrokes)
+            showPlain(db, QStringLiteral("SELECT * FROM yk_rk h"), condition, {'%' + text + '%'});
+    }
+}
+BENCHMARK(stockInQuickSearchTypingPlain)->Unit(benchmark::kMillisecond);
+
+// A search that finds one document among all: the list and totals scan the headers once.
+void stockInQuickSearchOneDocument(benchmark::State& state)
+{
+    Database& db = hospital();
+    for (auto _ : state)
+        show(state, db, DocumentQuery::quickSearch(WarehouseIn, QStringLiteral("D77777")));
+}
+BENCHMARK(stockInQuickSearchOneDocument)->Unit(benchmark::kMillisecond);
+
+// The stock-out query opens newest first.
+void stockOutQueryOpening(benchmark::State& state)
+{
+    Database& db = hospital();
+    for (auto _ : state)
+        show(state, db, DocumentQuery::opening(WarehouseOut));
+}
+BENCHMARK(stockOutQueryOpening)->Unit(benchmark::kMillisecond);
+
+void stockOutQueryOpeningPlain(benchmark::State& state)
+{
+    Database& db = hospital();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(firstScreen(db, {QStringLiteral("SELECT * FROM yk_ck ORDER BY 时间 DESC"), {}}));
+        benchmark::DoNotOptimize(db.records(
+            {QStringLiteral("SELECT count(DISTINCT l.单据号), sum(l.数量), sum(l.批发价*l.数量), sum(l.实进价*l.数量),"
+                            " sum(l.零售价*l.数量) FROM yk_ckyp l WHERE EXISTS (SELECT 1 FROM yk_ck h WHERE h.单据号 = l.单据号)"),
+             {}}));
+    }
+}
+BENCHMARK(stockOutQueryOpeningPlain)->Unit(benchmark::kMillisecond);
+
+// The detail of one stock-out document: its lines with their batch rows' stock, and its totals.
+void stockOutDetail(benchmark::State& state)
+{
+    Database& db = hospital();
+    const QString number = db.value({QStringLiteral("SELECT 单据号 FROM yk_ck ORDER BY 时间 DESC LIMIT 1"), {}}).toString();
+    for (auto _ : state)
+        show(state, db, DocumentQuery::detail(WarehouseOut, number));
+}
+BENCHMARK(stockOutDetail)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return runBenchmarks(argc, argv);
+}

@@ -2,7 +2,7 @@
 
 #include "app/AppContext.h"
 #include "documents/PartyPickList.h"
-#include "ui/Messages.h"
+#include "ui/ChoiceList.h"
 #include "ui/PeriodSelector.h"
 #include "ui/WindowKeys.h"
 
@@ -100,8 +100,8 @@ DocumentAdvancedQuery::DocumentAdvancedQuery(AppContext& ctx, DocumentKind kind,
     layout->addLayout(buttons);
     setFixedSize(sizeHint());
 
-    fill(m_store, DocumentQuery::storeNames(kind));
-    fill(m_operator, DocumentQuery::operatorNames());
+    fillChoiceList(m_store, ctx.db, DocumentQuery::storeNames(kind), true, this);
+    fillChoiceList(m_operator, ctx.db, DocumentQuery::operatorNames(), true, this);
 
     connect(pickParty, &QPushButton::clicked, this, [this] { pick(partyPickMode(m_kind)); });
     connect(pickHandler, &QPushButton::clicked, this, [this] { pick(partyPickMode(m_kind) + 1); });
@@ -110,20 +110,6 @@ DocumentAdvancedQuery::DocumentAdvancedQuery(AppContext& ctx, DocumentKind kind,
     auto* keys = new WindowKeys(this);
     keys->bindButton(Qt::Key_F2, runButton, true);
     keys->bindButton(Qt::Key_Escape, back, true);
-}
-
-void DocumentAdvancedQuery::fill(QComboBox* list, const Statement& statement)
-{
-    QString error;
-    bool ok = false;
-    const QList<QSqlRecord> rows = m_ctx.db.records(statement, &error, &ok);
-    if (!ok) {
-        showDatabaseError(this, error);
-        return;
-    }
-    for (const QSqlRecord& r : rows)
-        list->addItem(r.value(0).toString().trimmed());
-    list->setCurrentIndex(-1); // nothing chosen counts as the empty text
 }
 
 void DocumentAdvancedQuery::pick(int formMode)

@@ -24,7 +24,6 @@ public:
                           QWidget* parent = nullptr);
 
 private:
-    void fill(QComboBox* list, const Statement& statement);
     void pick(int formMode);
     void run();
 

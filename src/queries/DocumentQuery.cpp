@@ -182,20 +182,7 @@ Statement operatorNames()
 
 bool readTotals(Database& db, const Statement& totals, DocumentTotals* result, QString* error)
 {
-    bool ok = false;
-    const QList<QSqlRecord> rows = db.records(totals, error, &ok);
-    if (!ok)
-        return false;
-    *result = DocumentTotals();
-    if (rows.isEmpty())
-        return true;
-    const QSqlRecord& r = rows.first();
-    result->count = r.value(0).toLongLong();
-    result->quantity = r.value(1).toDouble();
-    result->wholesale = r.value(2).toDouble();
-    result->purchase = r.value(3).toDouble();
-    result->retail = r.value(4).toDouble();
-    return true;
+    return StockStatus::readTotals(db, totals, result, error);
 }
 
 QString totalsText(const DocumentTotals& totals)

@@ -2,6 +2,7 @@
 
 #include "db/Statement.h"
 #include "documents/DocumentKind.h"
+#include "views/StockStatus.h"
 
 #include <QList>
 #include <QString>
@@ -17,22 +18,12 @@ struct DocumentList
     Statement totals;
 };
 
-// The number of counted rows (documents with lines, or lines) and the sums over their lines.
-struct DocumentTotals
-{
-    qint64 count = 0;
-    double quantity = 0;
-    double wholesale = 0;
-    double purchase = 0;
-    double retail = 0;
-};
+// The number of counted rows (documents with lines, or lines) and the sums over their lines: the same figures
+// as a stock list's totals.
+using DocumentTotals = StockTotals;
 
 // One criterion of the advanced document query: ticked or not, and the value of its field.
-struct DocumentCriterion
-{
-    bool ticked = false;
-    QString value;
-};
+using DocumentCriterion = StockCriterion;
 
 // The statements, names and texts of the document query windows (TfrmYkRkCx, TfrmYfRkCx, TfrmYkCkCx, TfrmYfCkCx),
 // their detail windows and their advanced queries, for one store side and direction.

@@ -2,7 +2,7 @@
 
 #include "app/AppContext.h"
 #include "documents/PartyPickList.h"
-#include "ui/Messages.h"
+#include "ui/ChoiceList.h"
 #include "ui/WindowKeys.h"
 
 #include <QCheckBox>
@@ -73,9 +73,12 @@ StockQueryDialog::StockQueryDialog(AppContext& ctx, StoreSide side, QWidget* par
     layout->addLayout(grid);
     layout->addLayout(buttons);
 
-    fill(m_store, {QStringLiteral("select mc from jb_ykf where %1 order by id").arg(side.storeFilter()), {}});
-    fill(m_type, {QStringLiteral("select distinct 类型 from %1 order by 类型").arg(side.table("kcsub")), {}});
-    fill(m_category, {QStringLiteral("select jldw from jb_lb order by id"), {}});
+    fillChoiceList(m_store, m_ctx.db,
+                   {QStringLiteral("select mc from jb_ykf where %1 order by id").arg(side.storeFilter()), {}}, false, this);
+    fillChoiceList(m_type, m_ctx.db,
+                   {QStringLiteral("select distinct 类型 from %1 order by 类型").arg(side.table("kcsub")), {}}, false,
+                   this);
+    fillChoiceList(m_category, m_ctx.db, {QStringLiteral("select jldw from jb_lb order by id"), {}}, false, this);
 
     connect(pickSupplier, &QPushButton::clicked, this, [this] {
         m_ctx.session.FormMode = m_side.isWarehouse() ? 66 : 67;
@@ -87,20 +90,6 @@ StockQueryDialog::StockQueryDialog(AppContext& ctx, StoreSide side, QWidget* par
     auto* keys = new WindowKeys(this);
     keys->bindButton(Qt::Key_F2, runButton, true);
     keys->bindButton(Qt::Key_Escape, back, true);
-}
-
-void StockQueryDialog::fill(QComboBox* list, const Statement& statement)
-{
-    QString error;
-    bool ok = false;
-    const QList<QSqlRecord> rows = m_ctx.db.records(statement, &error, &ok);
-    if (!ok) {
-        showDatabaseError(this, error);
-        return;
-    }
-    for (const QSqlRecord& r : rows)
-        list->addItem(r.value(0).toString());
-    list->setCurrentIndex(-1); // nothing chosen counts as the empty text
 }
 
 void StockQueryDialog::run()

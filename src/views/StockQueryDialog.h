@@ -23,7 +23,6 @@ public:
 
 private:
     void run();
-    void fill(QComboBox* list, const Statement& statement);
 
     AppContext& m_ctx;
     StoreSide m_side;

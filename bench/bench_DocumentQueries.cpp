@@ -98,11 +98,13 @@ BENCHMARK(stockInQuickSearchTyping)->Unit(benchmark::kMillisecond);
 void stockInQuickSearchTypingPlain(benchmark::State& state)
 {
     Database& db = hospital();
-    const QString condition = QStringLiteral("h.单据号 LIKE ?1 OR h.供货单位 LIKE ?1 OR h.药库 LIKE ?1 OR h.经办人 LIKE ?1"
-                                             " OR h.操作员 LIKE ?1 OR h.供货单号 LIKE ?1");
+    const QString condition = QStringLiteral("h.单据号 LIKE ? OR h.供货单位 LIKE ? OR h.药库 LIKE ? OR h.经办人 LIKE ?"
+                                             " OR h.操作员 LIKE ? OR h.供货单号 LIKE ?");
     for (auto _ : state) {
-        for (const QString& text : Keystrokes)
-            showPlain(db, QStringLiteral("SELECT * FROM yk_rk h"), condition, {'%' + text + '%'});
+        for (const QString& text : Keystrokes) {
+            const QVariantList values(6, QVariant('%' + text + '%'));
+            showPlain(db, QStringLiteral("SELECT * FROM yk_rk h"), condition, values);
+        }
     }
 }
 BENCHMARK(stockInQuickSearchTypingPlain)->Unit(benchmark::kMillisecond);

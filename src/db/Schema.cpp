@@ -2,6 +2,7 @@
 
 #include "app/Password.h"
 #include "db/Database.h"
+#include "db/DocumentSums.h"
 #include "db/TextSearch.h"
 #include "db/Transaction.h"
 #include "masterdata/InputCode.h"
@@ -106,9 +107,6 @@ QStringList buildExtras()
           << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1rkyp_mc ON %1rkyp(名称)").arg(p)
           << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1ckyp_djh ON %1ckyp(单据号)").arg(p)
           << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1ckyp_mc ON %1ckyp(名称)").arg(p)
-          // the totals of a document list read a document's quantities and prices from the index alone
-          << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1rkyp_sums ON %1rkyp(单据号, 数量, 批发价, 实进价, 零售价)").arg(p)
-          << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1ckyp_sums ON %1ckyp(单据号, 数量, 批发价, 实进价, 零售价)").arg(p)
           << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1kcsub_mc ON %1kcsub(名称, 批号)").arg(p)
           << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1tj_sj ON %1tj(时间)").arg(p)
           << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1tj_mc ON %1tj(名称)").arg(p);
@@ -176,7 +174,7 @@ bool ensure(Database& db, bool isNew, QString* error)
         if (!db.exec({sql, {}}, error))
             return false;
     }
-    if (!TextSearch::ensure(db, error))
+    if (!TextSearch::ensure(db, error) || !DocumentSums::ensure(db, error))
         return false;
     if (isNew && !seedFirstRun(db, error))
         return false;

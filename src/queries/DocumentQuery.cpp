@@ -1,6 +1,7 @@
 #include "queries/DocumentQuery.h"
 
 #include "db/Database.h"
+#include "db/DocumentSums.h"
 #include "ui/Period.h"
 #include "ui/TotalsLine.h"
 
@@ -19,8 +20,8 @@ QString joined(const QStringList& columns)
 }
 
 // The list of the documents chosen by `condition` (a condition on the header table, with its values) and the
-// one aggregate over their lines: the documents that have lines, and the line sums. A document without lines
-// is listed but adds nothing.
+// one aggregate over their lines' sums: the documents that have lines, and the line sums. A document without
+// lines is listed but adds nothing.
 DocumentList documents(DocumentKind kind, const QString& condition, const QVariantList& values,
                        const QString& order = {})
 {
@@ -29,9 +30,10 @@ DocumentList documents(DocumentKind kind, const QString& condition, const QVaria
     result.list = {QStringLiteral("select %1 from %2%3%4")
                        .arg(joined(listColumns(kind)), kind.headerTable(), where, order),
                    values};
-    result.totals = {QStringLiteral("select count(distinct 单据号), sum(数量), sum(批发价*数量), sum(实进价*数量),"
-                                    " sum(零售价*数量) from %1 where 单据号 in (select 单据号 from %2%3)")
-                         .arg(kind.linesTable(), kind.headerTable(), where),
+    // one row per document that has lines, with their sums
+    result.totals = {QStringLiteral("select count(*), sum(数量), sum(批发金额), sum(进价金额), sum(零售金额) from %1"
+                                    " where 单据号 in (select 单据号 from %2%3)")
+                         .arg(DocumentSums::table(kind.linesTable()), kind.headerTable(), where),
                      values};
     return result;
 }

@@ -1,0 +1,83 @@
+#include "db/DocumentSums.h"
+
+#include "db/Database.h"
+
+namespace DocumentSums {
+
+namespace {
+
+// The values one line adds to its document's row: its count and its four sums.
+QString lineValues(const QString& row)
+{
+    return QStringLiteral("1, coalesce(%1.数量, 0), coalesce(%1.批发价*%1.数量, 0), coalesce(%1.实进价*%1.数量, 0),"
+                          " coalesce(%1.零售价*%1.数量, 0)")
+        .arg(row);
+}
+
+QString addLine(const QString& sums)
+{
+    return QStringLiteral("insert into %1 values(new.单据号, %2) on conflict(单据号) do update set 行数 = 行数 + 1,"
+                          " 数量 = 数量 + excluded.数量, 批发金额 = 批发金额 + excluded.批发金额,"
+                          " 进价金额 = 进价金额 + excluded.进价金额, 零售金额 = 零售金额 + excluded.零售金额;")
+        .arg(sums, lineValues(QStringLiteral("new")));
+}
+
+QString removeLine(const QString& sums)
+{
+    return QStringLiteral("update %1 set 行数 = 行数 - 1, 数量 = 数量 - coalesce(old.数量, 0),"
+                          " 批发金额 = 批发金额 - coalesce(old.批发价*old.数量, 0),"
+                          " 进价金额 = 进价金额 - coalesce(old.实进价*old.数量, 0),"
+                          " 零售金额 = 零售金额 - coalesce(old.零售价*old.数量, 0) where 单据号 = old.单据号;"
+                          " delete from %1 where 单据号 = old.单据号 and 行数 <= 0;")
+        .arg(sums);
+}
+
+} // namespace
+
+const QStringList& lineTables()
+{
+    static const QStringList tables{QStringLiteral("yk_rkyp"), QStringLiteral("yf_rkyp"), QStringLiteral("yk_ckyp"),
+                                    QStringLiteral("yf_ckyp")};
+    return tables;
+}
+
+bool ensure(Database& db, QString* error)
+{
+    for (const QString& lines : lineTables()) {
+        const QString sums = table(lines);
+        bool ok = false;
+        const bool exists = db.hasRows({QStringLiteral("select 1 from sqlite_master where name = ?"), {sums}}, error, &ok);
+        if (!ok)
+            return false;
+        if (exists)
+            continue;
+        const QStringList statements{
+            QStringLiteral("create table %1(单据号 TEXT PRIMARY KEY, 行数 INTEGER NOT NULL, 数量 REAL NOT NULL,"
+                           " 批发金额 REAL NOT NULL, 进价金额 REAL NOT NULL, 零售金额 REAL NOT NULL)")
+                .arg(sums),
+            QStringLiteral("create trigger if not exists %1_ai after insert on %2 when new.单据号 is not null begin %3 end")
+                .arg(sums, lines, addLine(sums)),
+            QStringLiteral("create trigger if not exists %1_ad after delete on %2 when old.单据号 is not null begin %3 end")
+                .arg(sums, lines, removeLine(sums)),
+            // the old line leaves its document's row and the new one joins its own; two triggers, as each has
+            // its own condition
+            QStringLiteral("create trigger if not exists %1_au_old after update of 单据号, 数量, 批发价, 实进价, 零售价 on %2"
+                           " when old.单据号 is not null begin %3 end")
+                .arg(sums, lines, removeLine(sums)),
+            QStringLiteral("create trigger if not exists %1_au_new after update of 单据号, 数量, 批发价, 实进价, 零售价 on %2"
+                           " when new.单据号 is not null begin %3 end")
+                .arg(sums, lines, addLine(sums)),
+            QStringLiteral("insert into %1 select 单据号, count(*), coalesce(sum(数量), 0), coalesce(sum(批发价*数量), 0),"
+                           " coalesce(sum(实进价*数量), 0), coalesce(sum(零售价*数量), 0) from %2"
+                           " where 单据号 is not null group by 单据号")
+                .arg(sums, lines),
+        };
+        for (const QString& sql : statements) {
+            if (!db.exec({sql, {}}, error))
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace DocumentSums

@@ -71,9 +71,12 @@ void TstSchema::newFileHasEveryTableWithColumnsInOrder()
     for (int i = 0; i < record.count(); ++i)
         actual << record.fieldName(i);
     QCOMPARE(actual, columns);
-    // 25 tables, besides sqlite_sequence of the autoincrement keys and the search indexes with their own tables
+    // 25 tables, besides sqlite_sequence of the autoincrement keys, the search indexes with their own tables and
+    // the per-document sums of the line tables
     QStringList tables = program.db.connection().tables();
-    tables.removeIf([](const QString& t) { return t == "sqlite_sequence" || t.contains("_fts"); });
+    tables.removeIf([](const QString& t) {
+        return t == "sqlite_sequence" || t.contains("_fts") || t.endsWith("yp_sums");
+    });
     QCOMPARE(tables.size(), 25);
 }
 

@@ -8,29 +8,31 @@ using namespace Fixtures;
 
 namespace {
 
-// Each document's row of the sums table and the same figures summed from the lines, as text to compare.
-QStringList kept(Database& db, const QString& lines)
+// Rows of document number, line count and four sums, as text to compare.
+QStringList rowsOf(Database& db, const QString& sql)
 {
     QStringList rows;
-    for (const QSqlRecord& r : db.records({QStringLiteral("select * from %1 order by 单据号").arg(DocumentSums::table(lines)), {}}))
-        rows << QStringLiteral("%1 %2 %3 %4 %5 %6")
-                    .arg(r.value(0).toString(), r.value(1).toString())
-                    .arg(r.value(2).toDouble(), 0, 'f', 4).arg(r.value(3).toDouble(), 0, 'f', 4)
-                    .arg(r.value(4).toDouble(), 0, 'f', 4).arg(r.value(5).toDouble(), 0, 'f', 4);
+    for (const QSqlRecord& r : db.records({sql, {}})) {
+        QString row = r.value(0).toString() + ' ' + r.value(1).toString();
+        for (int i = 2; i < 6; ++i)
+            row += ' ' + QString::number(r.value(i).toDouble(), 'f', 4);
+        rows << row;
+    }
     return rows;
 }
 
+// Each document's row of the sums table.
+QStringList kept(Database& db, const QString& lines)
+{
+    return rowsOf(db, QStringLiteral("select * from %1 order by 单据号").arg(DocumentSums::table(lines)));
+}
+
+// The same figures summed from the lines.
 QStringList summed(Database& db, const QString& lines)
 {
-    QStringList rows;
-    for (const QSqlRecord& r : db.records({QStringLiteral("select 单据号, count(*), sum(数量), sum(批发价*数量), sum(实进价*数量),"
-                                                          " sum(零售价*数量) from %1 where 单据号 is not null"
-                                                          " group by 单据号 order by 单据号").arg(lines), {}}))
-        rows << QStringLiteral("%1 %2 %3 %4 %5 %6")
-                    .arg(r.value(0).toString(), r.value(1).toString())
-                    .arg(r.value(2).toDouble(), 0, 'f', 4).arg(r.value(3).toDouble(), 0, 'f', 4)
-                    .arg(r.value(4).toDouble(), 0, 'f', 4).arg(r.value(5).toDouble(), 0, 'f', 4);
-    return rows;
+    return rowsOf(db, QStringLiteral("select 单据号, count(*), sum(数量), sum(批发价*数量), sum(实进价*数量), sum(零售价*数量)"
+                                     " from %1 where 单据号 is not null group by 单据号 order by 单据号")
+                          .arg(lines));
 }
 
 void addLine(Database& db, const QString& lines, const QVariant& number, const QVariant& quantity, const QVariant& retail)

@@ -63,12 +63,15 @@ inline bool fillHospitalDatabase(Database& db, const HospitalScale& scale, QStri
 inline Database& hospitalDatabase(const Statement& prepare = {})
 {
     static QTemporaryDir dir;
-    static Database db;
+    // never destroyed: its destructor would reach Qt's connection registry after that is gone at exit; it is
+    // closed while the application still stands, and the folder is removed with its file
+    static Database& db = *new Database;
     static const bool made = [&prepare] {
         QString error;
         if (!db.open(dir.filePath("d.mdb"), &error) || !fillHospitalDatabase(db, HospitalScale(), &error)
             || (!prepare.isEmpty() && !db.exec(prepare, &error)))
             qFatal("cannot make the hospital database: %s", qPrintable(error));
+        qAddPostRoutine([] { db.close(); });
         return true;
     }();
     Q_UNUSED(made);

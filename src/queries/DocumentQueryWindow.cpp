@@ -39,7 +39,7 @@ DocumentQueryWindow::DocumentQueryWindow(AppContext& ctx, DocumentKind kind, QWi
     setWindowTitle(DocumentQuery::caption(kind));
     m_grid->setObjectName(QStringLiteral("dbgrdShow"));
     m_grid->setColumns(gridColumns(DocumentQuery::listColumns(kind),
-                                   {{"单据号", 110}, {"供货单位", 200}, {"领货单位", 200}, {"供货单号", 100},
+                                   {{"单据号", 130}, {"供货单位", 200}, {"领货单位", 200}, {"供货单号", 100},
                                     {"药库", 100}, {"药房", 100}, {"时间", 140}}));
 
     auto* advanced = new QPushButton(QStringLiteral("高级查询 F2"));
@@ -170,7 +170,10 @@ DocumentDetailWindow::DocumentDetailWindow(AppContext& ctx, DocumentKind kind, c
     numberLabel->setFont(bold);
     auto* grid = new RecordGrid;
     grid->setObjectName(QStringLiteral("dbgrd1"));
-    grid->setColumns(gridColumns(DocumentQuery::detailColumns(kind), {{"单据号", 110}, {"名称", 220}},
+    grid->setColumns(gridColumns(DocumentQuery::detailColumns(kind),
+                                 {{"单据号", 130}, {"名称", 230}, {"结存", 60}, {"数量", 60}, {"单位", 45},
+                                  {"批发价", 60}, {"实进价", 60}, {"零售价", 60}, {"批号", 80}, {"生产期", 85},
+                                  {"有效期", 85}, {"类型", 60}},
                                  {{"结存", QStringLiteral("当前库存")}}));
     auto* totals = new TotalsLine;
 
@@ -182,7 +185,7 @@ DocumentDetailWindow::DocumentDetailWindow(AppContext& ctx, DocumentKind kind, c
     layout->addLayout(top);
     layout->addWidget(grid, 1);
     layout->addWidget(totals);
-    setFixedSize(960, 480);
+    setFixedSize(1060, 480);
 
     const DocumentList detail = DocumentQuery::detail(kind, number);
     QString error;

@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QLabel>
 #include <QtTest>
 
@@ -236,6 +237,24 @@ void TstDocumentQueryWindows::advancedQueryReplacesTheListAndTotals()
         clickButton(window, "btnAdvQ");
         QCOMPARE(Grids::values(grid, "单据号"), (QStringList{"A", "B", "C"}));
         QCOMPARE(text(window, "lblCount"), QString("合计：单据[3] 数量[6.00] 批发价[6.00] 实进价[6.00] 零售价[9.00]"));
+        // 统计上月 chosen from the common periods on 3 May: all of April
+        driver.then([&](QWidget* dialog) {
+            control<PeriodSelector>(dialog, "periodSelector")->setToday(QDate(2009, 5, 3));
+            auto* presets = control<QComboBox>(dialog, "cbbSD");
+            presets->setFocus();
+            QTest::keyClick(presets, Qt::Key_Down);
+            QTest::keyClick(presets, Qt::Key_Down);
+            seen << presets->currentText() << control<QDateTimeEdit>(dialog, "dtp1")->date().toString(Qt::ISODate)
+                 << control<QDateTimeEdit>(dialog, "dtp3")->date().toString(Qt::ISODate);
+            QTest::keyClick(dialog, Qt::Key_F2);
+        });
+        clickButton(window, "btnAdvQ");
+        QCOMPARE(Grids::values(grid, "单据号"), (QStringList{"A", "B", "C", "D"}));
+        driver.then([&](QWidget* dialog) {
+            control<PeriodSelector>(dialog, "periodSelector")->setToday(QDate(2009, 4, 15));
+            clickButton(dialog, "btnGDYP");
+        });
+        clickButton(window, "btnAdvQ");
         // printing the list prints the advanced query's documents
         driver.then([&](QWidget* toolbar) {
             seen << QString::number(static_cast<PrintToolsWindow*>(toolbar)->data().lines.rows.size());
@@ -253,7 +272,7 @@ void TstDocumentQueryWindows::advancedQueryReplacesTheListAndTotals()
     QVERIFY(driver.done());
     QCOMPARE(seen, (QStringList{"TfrmYfGjCx", "药房-入库查询-高级查询", "按供货单位统计", "按药房统计",
                                 "门诊药房,住院药房", "管理员", "TfrmYKRKSS", "供货单位选择-双击表格内容进行选择",
-                                "经办人选择-双击表格内容进行选择", "国药控股", "张三", "3"}));
+                                "经办人选择-双击表格内容进行选择", "国药控股", "张三", "统计上月", "2009-04-01", "2009-04-30", "3"}));
     QCOMPARE(p.session.PrintKind, 220);
 }
 

@@ -1,3 +1,4 @@
+#include "documents/StockIn.h"
 #include "queries/DocumentQuery.h"
 #include "support/Fixtures.h"
 #include "support/TestProgram.h"
@@ -87,6 +88,7 @@ private slots:
     void stockOutDetailShowsEveryLineOnce_data() { addKinds(); QTest::newRow("warehouse") << YkOut; QTest::newRow("pharmacy") << YfOut; }
     void stockOutDetailShowsEveryLineOnce();
     void detailOfADocumentWithoutLines();
+    void aSavedPurchaseIsFoundAndTotalled();
 
 private:
     static void dataOfKinds();
@@ -330,6 +332,38 @@ void TstDocumentQuery::detailOfADocumentWithoutLines()
     QVERIFY2(DocumentQuery::readTotals(p.db, detail.totals, &totals, &error), qPrintable(error));
     QCOMPARE(DocumentQuery::detailTotalsText(totals),
              QString("合计：记录[0] 数量[0.00] 批发价[0.00] 实进价[0.00] 零售价[0.00]"));
+}
+
+void TstDocumentQuery::aSavedPurchaseIsFoundAndTotalled()
+{
+    TestProgram p;
+    const QString name = stockNameOf(p.db, addDrug(p.db));
+    StockInDocument purchase(StoreSide::warehouse());
+    for (const auto& [quantity, batch] : {std::pair{12.0, "B1"}, {3.0, "B2"}}) {
+        DocumentLine line;
+        line.stockName = name;
+        line.quantity = quantity;
+        line.wholesalePrice = 0.5;
+        line.purchasePrice = 0.45;
+        line.retailPrice = 0.8;
+        line.batch = batch;
+        line.produced = "2025-01-01";
+        line.expires = "2027-01-01";
+        line.unit = "粒";
+        purchase.add(line);
+    }
+    QString number, error;
+    QVERIFY2(purchase.save(p.db, {"20260301-10001", "国药控股", "中心药库", "张三", "FH-9"}, "管理员",
+                           QDateTime(QDate(2026, 3, 1), QTime(0, 0)), &number, &error),
+             qPrintable(error));
+    const DocumentList found = DocumentQuery::quickSearch(YkIn, "FH-9");
+    QCOMPARE(numbers(p.db, found.list), QStringList{number});
+    QCOMPARE(totalsOf(p.db, found.totals), QString("合计：单据[1] 数量[15.00] 批发价[7.50] 实进价[6.75] 零售价[12.00]"));
+    const DocumentList saved =
+        DocumentQuery::advanced(YkIn, presetPeriod(PeriodPreset::Today, QDate(2026, 3, 1)), {});
+    QCOMPARE(totalsOf(p.db, saved.totals), totalsOf(p.db, found.totals));
+    const DocumentList detail = DocumentQuery::detail(YkIn, number);
+    QCOMPARE(p.db.records(detail.list).size(), 2);
 }
 
 QTEST_MAIN(TstDocumentQuery)

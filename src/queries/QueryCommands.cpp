@@ -1,5 +1,7 @@
 #include "app/CommandWindows.h"
 #include "queries/DocumentQueryWindow.h"
+#include "queries/PriceRecordWindow.h"
+#include "queries/StatisticsWindow.h"
 
 namespace {
 
@@ -7,6 +9,20 @@ void addDocumentQuery(CommandWindows& windows, const QString& command, DocumentK
 {
     windows.add(command, [kind](AppContext& ctx, QWidget* parent) -> QDialog* {
         return new DocumentQueryWindow(ctx, kind, parent);
+    });
+}
+
+void addStatistics(CommandWindows& windows, const QString& command, DocumentKind kind)
+{
+    windows.add(command, [kind](AppContext& ctx, QWidget* parent) -> QDialog* {
+        return new StatisticsWindow(ctx, kind, parent);
+    });
+}
+
+void addPriceRecords(CommandWindows& windows, const QString& command, StoreSide side)
+{
+    windows.add(command, [side](AppContext& ctx, QWidget* parent) -> QDialog* {
+        return new PriceRecordWindow(ctx, side, parent);
     });
 }
 
@@ -19,4 +35,10 @@ void addQueryWindows(CommandWindows& windows)
     addDocumentQuery(windows, "N043", {StoreSide::warehouse(), DocumentKind::Out});
     addDocumentQuery(windows, "N015", {StoreSide::pharmacy(), DocumentKind::In});
     addDocumentQuery(windows, "N045", {StoreSide::pharmacy(), DocumentKind::Out});
+    addStatistics(windows, "N023", {StoreSide::warehouse(), DocumentKind::In});
+    addStatistics(windows, "N052", {StoreSide::warehouse(), DocumentKind::Out});
+    addStatistics(windows, "N025", {StoreSide::pharmacy(), DocumentKind::In});
+    addStatistics(windows, "N054", {StoreSide::pharmacy(), DocumentKind::Out});
+    addPriceRecords(windows, "N033", StoreSide::warehouse());
+    addPriceRecords(windows, "N035", StoreSide::pharmacy());
 }

@@ -1,0 +1,126 @@
+// Statistics and price-adjustment records on a database at the scale of a large hospital (see HospitalData.h),
+// each beside the same work done with plain SQLite statements as a reference.
+// Build with `cmake --build build --target bench_Statistics` and run build/bin/bench_Statistics.
+#include "HospitalData.h"
+#include "queries/PriceRecords.h"
+#include "queries/StockStatistics.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// The hospital database with 50,000 price-adjustment records of the warehouse over the year 2020.
+Database& hospital()
+{
+    return hospitalDatabase(
+        {QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<50000)"
+                        " INSERT INTO yk_tj(药库, 名称, 结存, 单位, 调前零售价, 调后零售价, 盈亏, 时间, 操作员)"
+                        " SELECT '中心药库', '药品'||(1+i%20000)||'\\规格\\厂家', i%40, '盒', 2.5, 2.5+(i%5)*0.1,"
+                        " (i%5)*0.1*(i%40), datetime('2020-01-01 08:00:00', '+'||(i%366)||' days'), '管理员' FROM n"),
+         {}});
+}
+
+const Period Year2020{QDateTime(QDate(2020, 1, 1), QTime(0, 0)), QDateTime(QDate(2020, 12, 31), QTime(23, 59, 59))};
+const DocumentKind WarehouseIn{StoreSide::warehouse(), DocumentKind::In};
+
+// A run of the warehouse stock-in statistics over a year (every stock-in line of the database): the grid's first
+// screen and the totals line.
+void statisticsYearRun(benchmark::State& state)
+{
+    Database& db = hospital();
+    StatisticsCriteria criteria{Year2020, {}, {}, {}, {}, {}};
+    if (state.range(0))
+        criteria.drug = {true, QStringLiteral("药品123\\")};
+    const StatisticsRun run = StockStatistics::build(WarehouseIn, criteria);
+    for (auto _ : state) {
+        StatisticsTotals totals;
+        QString error;
+        benchmark::DoNotOptimize(firstScreen(db, run.lines));
+        if (!StockStatistics::readTotals(db, run.totals, &totals, &error))
+            state.SkipWithError(qPrintable(error));
+        benchmark::DoNotOptimize(totals.documents);
+    }
+}
+BENCHMARK(statisticsYearRun)->Arg(0)->Arg(1)->ArgName("drug")->Unit(benchmark::kMillisecond);
+
+// The same run as plain SQLite: the comma join of header and lines, and per-document sums added up by the
+// program, one row per document.
+void statisticsYearRunPlain(benchmark::State& state)
+{
+    Database& db = hospital();
+    const QString period = QStringLiteral(" where 时间 between '2020-01-01 00:00:00' and '2020-12-31 23:59:59'");
+    const QString drug = state.range(0) ? QStringLiteral(" and 名称 like '%药品123\\%'") : QString();
+    const Statement lines{QStringLiteral("select a.*, b.* from yk_rk a, yk_rkyp b where a.单据号 = b.单据号 and a.时间"
+                                         " between '2020-01-01 00:00:00' and '2020-12-31 23:59:59'")
+                              + (state.range(0) ? QStringLiteral(" and b.名称 like '%药品123\\%'") : QString()),
+                          {}};
+    const Statement perDocument{QStringLiteral("select sum(数量), sum(批发价*数量), sum(实进价*数量), sum(零售价*数量),"
+                                               " 单据号 from yk_rkyp where 单据号 in (select 单据号 from yk_rk")
+                                    + period + ")" + drug + " group by 单据号",
+                                {}};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(firstScreen(db, lines));
+        QSqlQuery q = db.run(perDocument);
+        int documents = 0;
+        double quantity = 0;
+        while (q.next()) {
+            ++documents;
+            quantity += q.value(0).toDouble();
+        }
+        benchmark::DoNotOptimize(documents);
+        benchmark::DoNotOptimize(quantity);
+    }
+}
+BENCHMARK(statisticsYearRunPlain)->Arg(0)->Arg(1)->ArgName("drug")->Unit(benchmark::kMillisecond);
+
+// Opening the warehouse price records: the first screen of the log and its totals line.
+void priceRecordsOpening(benchmark::State& state)
+{
+    Database& db = hospital();
+    const PriceRecordQuery query = PriceRecords::all(StoreSide::warehouse());
+    for (auto _ : state) {
+        PriceRecordTotals totals;
+        QString error;
+        benchmark::DoNotOptimize(firstScreen(db, query.list));
+        if (!PriceRecords::readTotals(db, query.totals, &totals, &error))
+            state.SkipWithError(qPrintable(error));
+        benchmark::DoNotOptimize(totals.count);
+    }
+}
+BENCHMARK(priceRecordsOpening)->Unit(benchmark::kMillisecond);
+
+void priceRecordsOpeningPlain(benchmark::State& state)
+{
+    Database& db = hospital();
+    const Statement list{QStringLiteral("select * from yk_tj"), {}};
+    const Statement totals{QStringLiteral("select count(*), sum(结存), sum(结存*调前零售价), sum(结存*调后零售价),"
+                                          " sum((调后零售价-调前零售价)*结存) from yk_tj"),
+                           {}};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(firstScreen(db, list));
+        benchmark::DoNotOptimize(db.value(totals));
+    }
+}
+BENCHMARK(priceRecordsOpeningPlain)->Unit(benchmark::kMillisecond);
+
+// One keystroke of the record window's quick search.
+void priceRecordsQuickSearch(benchmark::State& state)
+{
+    Database& db = hospital();
+    const PriceRecordQuery query = PriceRecords::quickSearch(StoreSide::warehouse(), QStringLiteral("药品123"));
+    for (auto _ : state) {
+        PriceRecordTotals totals;
+        QString error;
+        benchmark::DoNotOptimize(firstScreen(db, query.list));
+        if (!PriceRecords::readTotals(db, query.totals, &totals, &error))
+            state.SkipWithError(qPrintable(error));
+    }
+}
+BENCHMARK(priceRecordsQuickSearch)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return runBenchmarks(argc, argv);
+}

@@ -20,6 +20,20 @@ Database& hospital()
          {}});
 }
 
+// What a window does on opening or on a run: the first screen of its list and its totals line's one row.
+void listAndTotals(benchmark::State& state, const Statement& list, const Statement& totals)
+{
+    Database& db = hospital();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(firstScreen(db, list));
+        QString error;
+        bool ok = false;
+        benchmark::DoNotOptimize(db.value(totals, &error, &ok));
+        if (!ok)
+            state.SkipWithError(qPrintable(error));
+    }
+}
+
 const Period Year2020{QDateTime(QDate(2020, 1, 1), QTime(0, 0)), QDateTime(QDate(2020, 12, 31), QTime(23, 59, 59))};
 const DocumentKind WarehouseIn{StoreSide::warehouse(), DocumentKind::In};
 
@@ -27,19 +41,11 @@ const DocumentKind WarehouseIn{StoreSide::warehouse(), DocumentKind::In};
 // screen and the totals line.
 void statisticsYearRun(benchmark::State& state)
 {
-    Database& db = hospital();
     StatisticsCriteria criteria{Year2020, {}, {}, {}, {}, {}};
     if (state.range(0))
         criteria.drug = {true, QStringLiteral("药品123\\")};
     const StatisticsRun run = StockStatistics::build(WarehouseIn, criteria);
-    for (auto _ : state) {
-        StatisticsTotals totals;
-        QString error;
-        benchmark::DoNotOptimize(firstScreen(db, run.lines));
-        if (!StockStatistics::readTotals(db, run.totals, &totals, &error))
-            state.SkipWithError(qPrintable(error));
-        benchmark::DoNotOptimize(totals.documents);
-    }
+    listAndTotals(state, run.lines, run.totals);
 }
 BENCHMARK(statisticsYearRun)->Arg(0)->Arg(1)->ArgName("drug")->Unit(benchmark::kMillisecond);
 
@@ -76,45 +82,25 @@ BENCHMARK(statisticsYearRunPlain)->Arg(0)->Arg(1)->ArgName("drug")->Unit(benchma
 // Opening the warehouse price records: the first screen of the log and its totals line.
 void priceRecordsOpening(benchmark::State& state)
 {
-    Database& db = hospital();
     const PriceRecordQuery query = PriceRecords::all(StoreSide::warehouse());
-    for (auto _ : state) {
-        PriceRecordTotals totals;
-        QString error;
-        benchmark::DoNotOptimize(firstScreen(db, query.list));
-        if (!PriceRecords::readTotals(db, query.totals, &totals, &error))
-            state.SkipWithError(qPrintable(error));
-        benchmark::DoNotOptimize(totals.count);
-    }
+    listAndTotals(state, query.list, query.totals);
 }
 BENCHMARK(priceRecordsOpening)->Unit(benchmark::kMillisecond);
 
 void priceRecordsOpeningPlain(benchmark::State& state)
 {
-    Database& db = hospital();
-    const Statement list{QStringLiteral("select * from yk_tj"), {}};
-    const Statement totals{QStringLiteral("select count(*), sum(结存), sum(结存*调前零售价), sum(结存*调后零售价),"
-                                          " sum((调后零售价-调前零售价)*结存) from yk_tj"),
-                           {}};
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(firstScreen(db, list));
-        benchmark::DoNotOptimize(db.value(totals));
-    }
+    listAndTotals(state, {QStringLiteral("select * from yk_tj"), {}},
+                  {QStringLiteral("select count(*), sum(结存), sum(结存*调前零售价), sum(结存*调后零售价),"
+                                  " sum((调后零售价-调前零售价)*结存) from yk_tj"),
+                   {}});
 }
 BENCHMARK(priceRecordsOpeningPlain)->Unit(benchmark::kMillisecond);
 
 // One keystroke of the record window's quick search.
 void priceRecordsQuickSearch(benchmark::State& state)
 {
-    Database& db = hospital();
     const PriceRecordQuery query = PriceRecords::quickSearch(StoreSide::warehouse(), QStringLiteral("药品123"));
-    for (auto _ : state) {
-        PriceRecordTotals totals;
-        QString error;
-        benchmark::DoNotOptimize(firstScreen(db, query.list));
-        if (!PriceRecords::readTotals(db, query.totals, &totals, &error))
-            state.SkipWithError(qPrintable(error));
-    }
+    listAndTotals(state, query.list, query.totals);
 }
 BENCHMARK(priceRecordsQuickSearch)->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,7 @@
 
 #include "db/Database.h"
 #include "db/Transaction.h"
+#include "queries/QueryConditions.h"
 #include "ui/TotalsLine.h"
 
 namespace PriceRecords {
@@ -15,19 +16,6 @@ PriceRecordQuery over(StoreSide side, const QString& where, const QVariantList& 
 {
     const QString table = side.table("tj");
     return {{QStringLiteral("select * from ") + table + where, values}, {Totals + table + where, values}};
-}
-
-void addExact(QString* sql, QVariantList* values, const QString& column, const StockCriterion& criterion)
-{
-    if (!criterion.ticked)
-        return;
-    const QString value = criterion.value.trimmed();
-    if (value.isEmpty()) { // a ticked criterion without a value finds nothing
-        *sql += QStringLiteral(" and 0");
-        return;
-    }
-    *sql += QStringLiteral(" and %1 = ?").arg(column);
-    *values << value;
 }
 
 } // namespace
@@ -54,8 +42,8 @@ PriceRecordQuery advanced(StoreSide side, const PriceRecordCriteria& criteria)
 {
     QString where = QStringLiteral(" where 时间 between ? and ?");
     QVariantList values{criteria.period.startText(), criteria.period.endText()};
-    addExact(&where, &values, side.storeColumn(), criteria.store);
-    addExact(&where, &values, QStringLiteral("操作员"), criteria.operatorName);
+    QueryConditions::addExact(&where, &values, side.storeColumn(), criteria.store);
+    QueryConditions::addExact(&where, &values, QStringLiteral("操作员"), criteria.operatorName);
     if (criteria.drug.ticked) {
         where += QStringLiteral(" and 名称 like ? escape '\\'");
         values << containsPattern(criteria.drug.value.trimmed());
@@ -65,15 +53,10 @@ PriceRecordQuery advanced(StoreSide side, const PriceRecordCriteria& criteria)
 
 bool readTotals(Database& db, const Statement& totals, PriceRecordTotals* result, QString* error)
 {
-    bool ok = false;
-    const QList<QSqlRecord> rows = db.records(totals, error, &ok);
-    if (!ok)
+    QSqlRecord r;
+    if (!QueryConditions::readAggregate(db, totals, &r, error))
         return false;
-    *result = {};
-    if (!rows.isEmpty()) {
-        const QSqlRecord& r = rows.first();
-        *result = {r.value(0).toLongLong(), r.value(1), r.value(2), r.value(3), r.value(4)};
-    }
+    *result = {r.value(0).toLongLong(), r.value(1), r.value(2), r.value(3), r.value(4)};
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "queries/StockStatistics.h"
 
 #include "db/Database.h"
+#include "queries/QueryConditions.h"
 #include "ui/TotalsLine.h"
 
 namespace StockStatistics {
@@ -20,20 +21,6 @@ QString lineColumns(const DocumentKind& kind)
     if (!kind.isIn())
         columns << "b." + side.batchColumn();
     return columns.join(", ");
-}
-
-// "and <column> = ?" for a ticked exact filter; a ticked filter left empty finds nothing.
-void addExact(QString* sql, QVariantList* values, const QString& column, const StockCriterion& criterion)
-{
-    if (!criterion.ticked)
-        return;
-    const QString value = criterion.value.trimmed();
-    if (value.isEmpty()) {
-        *sql += QStringLiteral(" and 0");
-        return;
-    }
-    *sql += QStringLiteral(" and %1 = ?").arg(column);
-    *values << value;
 }
 
 } // namespace
@@ -71,10 +58,10 @@ StatisticsRun build(const DocumentKind& kind, const StatisticsCriteria& criteria
     QString from = QStringLiteral(" from %1 a join %2 b on b.单据号 = a.单据号 where a.时间 between ? and ?")
                        .arg(kind.headerTable(), kind.linesTable());
     QVariantList values{criteria.period.startText(), criteria.period.endText()};
-    addExact(&from, &values, "a." + partyColumn(kind), criteria.party);
-    addExact(&from, &values, "a." + kind.side.storeColumn(), criteria.store);
-    addExact(&from, &values, QStringLiteral("a.经办人"), criteria.handler);
-    addExact(&from, &values, QStringLiteral("a.操作员"), criteria.operatorName);
+    QueryConditions::addExact(&from, &values, "a." + partyColumn(kind), criteria.party);
+    QueryConditions::addExact(&from, &values, "a." + kind.side.storeColumn(), criteria.store);
+    QueryConditions::addExact(&from, &values, QStringLiteral("a.经办人"), criteria.handler);
+    QueryConditions::addExact(&from, &values, QStringLiteral("a.操作员"), criteria.operatorName);
     if (criteria.drug.ticked) {
         from += QStringLiteral(" and (b.名称 like ? escape '\\' or b.拼音码 like ? escape '\\'"
                                " or b.五笔码 like ? escape '\\' or b.自编码 like ? escape '\\')");
@@ -90,14 +77,9 @@ StatisticsRun build(const DocumentKind& kind, const StatisticsCriteria& criteria
 
 bool readTotals(Database& db, const Statement& totals, StatisticsTotals* result, QString* error)
 {
-    bool ok = false;
-    const QList<QSqlRecord> rows = db.records(totals, error, &ok);
-    if (!ok)
+    QSqlRecord r;
+    if (!QueryConditions::readAggregate(db, totals, &r, error))
         return false;
-    *result = {};
-    if (rows.isEmpty())
-        return true;
-    const QSqlRecord& r = rows.first();
     *result = {r.value(0).toLongLong(), r.value(1), r.value(2), r.value(3), r.value(4)};
     return true;
 }

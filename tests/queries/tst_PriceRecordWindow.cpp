@@ -1,6 +1,4 @@
 #include "app/CommandWindows.h"
-#include "printing/PrintToolsWindow.h"
-#include "printing/ReportRenderer.h"
 #include "queries/PriceRecordWindow.h"
 #include "support/Fixtures.h"
 #include "support/Grids.h"
@@ -197,11 +195,7 @@ void TstPriceRecordWindow::advancedQueryAndPrint()
     const QString pdf = QDir(program.dir()).filePath("records.pdf");
     QString printed;
     driver.then([&pdf, &printed](QWidget* toolbar) {
-        auto* tools = qobject_cast<PrintToolsWindow*>(toolbar);
-        bool found = false;
-        const QString source = tools ? tools->templateSource(&found) : QString();
-        if (found && ReportRenderer(source, tools->data(), tools->texts(true)).printToPdf(pdf))
-            printed = pdfText(pdf);
+        printed = previewedText(toolbar, pdf);
         static_cast<QDialog*>(toolbar)->reject();
     });
     QTest::keyClick(window.get(), Qt::Key_F7);

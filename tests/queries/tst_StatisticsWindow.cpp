@@ -1,7 +1,5 @@
 #include "app/CommandWindows.h"
 #include "app/MainWindow.h"
-#include "printing/PrintToolsWindow.h"
-#include "printing/ReportRenderer.h"
 #include "queries/StatisticsWindow.h"
 #include "support/Fixtures.h"
 #include "support/Grids.h"
@@ -159,12 +157,7 @@ void TstStatisticsWindow::runTotalsAndPrintingTheLastRun()
     const QString pdf = QDir(program.dir()).filePath("statistics.pdf");
     QString printed;
     driver.then([&pdf, &printed](QWidget* toolbar) {
-        // what the preview shows: the report of the loaded data, signed by the operator
-        auto* tools = qobject_cast<PrintToolsWindow*>(toolbar);
-        bool found = false;
-        const QString source = tools ? tools->templateSource(&found) : QString();
-        if (found && ReportRenderer(source, tools->data(), tools->texts(true)).printToPdf(pdf))
-            printed = pdfText(pdf);
+        printed = previewedText(toolbar, pdf);
         static_cast<QDialog*>(toolbar)->reject();
     });
     QTest::keyClick(window.get(), Qt::Key_F5);

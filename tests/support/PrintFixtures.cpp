@@ -1,6 +1,8 @@
 #include "support/PrintFixtures.h"
 
 #include "db/Database.h"
+#include "printing/PrintToolsWindow.h"
+#include "printing/ReportRenderer.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -82,4 +84,14 @@ sys.stdout.write(json.dumps(out, ensure_ascii=False))
     if (error && parseError.error != QJsonParseError::NoError)
         *error = parseError.errorString();
     return document.array();
+}
+
+QString previewedText(QWidget* toolbar, const QString& pdf)
+{
+    auto* tools = qobject_cast<PrintToolsWindow*>(toolbar);
+    bool found = false;
+    const QString source = tools ? tools->templateSource(&found) : QString();
+    if (!found || !ReportRenderer(source, tools->data(), tools->texts(true)).printToPdf(pdf))
+        return {};
+    return pdfText(pdf);
 }

@@ -17,3 +17,8 @@ int pdfPageCount(const QString& path);
 // The cells of an .xls file as an independent reader (Debian's xlrd) sees them: one array per sheet, one array per
 // row, each cell an object {"type": "text"|"number"|"empty", "value": …}. Empty on failure, with `error` set.
 QJsonArray readSpreadsheet(const QString& path, QString* error);
+
+class QWidget;
+// What the print toolbar `toolbar` (a PrintToolsWindow) shows in its preview, rendered into the PDF `pdf` and read
+// back; empty when it is not a print toolbar or its template cannot be read.
+QString previewedText(QWidget* toolbar, const QString& pdf);

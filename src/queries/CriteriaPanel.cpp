@@ -1,6 +1,6 @@
 #include "queries/CriteriaPanel.h"
 
-#include "db/Database.h"
+#include "ui/ChoiceList.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -56,17 +56,14 @@ QLineEdit* CriteriaPanel::addText(int number, const QString& caption, const QStr
     return edit;
 }
 
-QComboBox* CriteriaPanel::addChoice(int number, const QString& caption, Database& db, const Statement& choices,
-                                    QString* error)
+QComboBox* CriteriaPanel::addChoice(int number, const QString& caption, Database& db, const Statement& choices)
 {
     auto* list = new QComboBox;
     list->setObjectName(QStringLiteral("edt%1").arg(number));
     list->setMinimumWidth(200);
     m_values.insert(number, list);
     addRow(number, caption, list);
-    for (const QSqlRecord& r : db.records(choices, error))
-        list->addItem(r.value(0).toString().trimmed());
-    list->setCurrentIndex(-1);
+    fillChoiceList(list, db, choices, true, this);
     return list;
 }
 

@@ -25,9 +25,9 @@ public:
     // A text box; with a `pickerName` a small "..." button follows it and is returned through `picker`.
     QLineEdit* addText(int number, const QString& caption, const QString& pickerName = {},
                        QPushButton** picker = nullptr);
-    // A pick-only drop-down filled with the trimmed first column of `choices`, nothing chosen. When the statement
-    // fails the drop-down stays empty and `error` holds the database's message.
-    QComboBox* addChoice(int number, const QString& caption, Database& db, const Statement& choices, QString* error);
+    // A pick-only drop-down filled with the trimmed first column of `choices`, nothing chosen; a database error is
+    // shown and leaves it empty.
+    QComboBox* addChoice(int number, const QString& caption, Database& db, const Statement& choices);
 
     StockCriterion criterion(int number) const;
 

@@ -3,7 +3,7 @@
 #include "app/AppContext.h"
 #include "printing/PrintTools.h"
 #include "queries/CriteriaPanel.h"
-#include "queries/StockStatistics.h"
+#include "queries/DocumentQuery.h"
 #include "ui/Messages.h"
 #include "ui/PeriodSelector.h"
 #include "ui/QuickSearchBar.h"
@@ -143,9 +143,9 @@ PriceRecordQueryDialog::PriceRecordQueryDialog(AppContext& ctx, StoreSide side, 
     setWindowTitle(side.pick("药库-调价查询-高级查询", "药房-调价查询-高级查询"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
-    QString error;
-    m_criteria->addChoice(2, side.pick("按药库统计", "按药房统计"), ctx.db, StockStatistics::storeChoices(side), &error);
-    m_criteria->addChoice(4, QStringLiteral("按操作员统计"), ctx.db, StockStatistics::operatorChoices(), &error);
+    m_criteria->addChoice(2, side.pick("按药库统计", "按药房统计"), ctx.db,
+                          DocumentQuery::storeNames({side, DocumentKind::In}));
+    m_criteria->addChoice(4, QStringLiteral("按操作员统计"), ctx.db, DocumentQuery::operatorNames());
     m_criteria->addText(5, QStringLiteral("按药品统计"));
     auto* runButton = new QPushButton(QStringLiteral("开始查询 F2"));
     auto* back = new QPushButton(QStringLiteral("返回 Esc"));
@@ -168,9 +168,6 @@ PriceRecordQueryDialog::PriceRecordQueryDialog(AppContext& ctx, StoreSide side, 
     auto* keys = new WindowKeys(this);
     keys->bindButton(Qt::Key_F2, runButton, true);
     keys->bindButton(Qt::Key_Escape, back, true);
-
-    if (!error.isEmpty())
-        showDatabaseError(this, error);
 }
 
 void PriceRecordQueryDialog::run()

@@ -4,6 +4,7 @@
 #include "documents/PartyPickList.h"
 #include "printing/PrintTools.h"
 #include "queries/CriteriaPanel.h"
+#include "queries/DocumentQuery.h"
 #include "ui/Messages.h"
 #include "ui/PeriodSelector.h"
 #include "ui/RecordGrid.h"
@@ -29,14 +30,13 @@ StatisticsWindow::StatisticsWindow(AppContext& ctx, const DocumentKind& kind, QW
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     resize(1000, 640);
 
-    QString error;
     QPushButton* pickParty = nullptr;
     QPushButton* pickHandler = nullptr;
     m_criteria->addText(1, kind.isIn() ? QStringLiteral("按供货单位统计") : QStringLiteral("按领货单位统计"),
                         QStringLiteral("btnGHDW"), &pickParty);
-    m_criteria->addChoice(2, side.pick("按药库统计", "按药房统计"), ctx.db, StockStatistics::storeChoices(side), &error);
+    m_criteria->addChoice(2, side.pick("按药库统计", "按药房统计"), ctx.db, DocumentQuery::storeNames(kind));
     m_criteria->addText(3, QStringLiteral("按经办人统计"), QStringLiteral("btnJbr"), &pickHandler);
-    m_criteria->addChoice(4, QStringLiteral("按操作员统计"), ctx.db, StockStatistics::operatorChoices(), &error);
+    m_criteria->addChoice(4, QStringLiteral("按操作员统计"), ctx.db, DocumentQuery::operatorNames());
     m_criteria->addText(5, QStringLiteral("按药品统计"));
 
     auto* runButton = new QPushButton(QStringLiteral("开始统计 F2"));
@@ -79,9 +79,6 @@ StatisticsWindow::StatisticsWindow(AppContext& ctx, const DocumentKind& kind, QW
     keys->bindButton(Qt::Key_F2, runButton, true);
     keys->bindButton(Qt::Key_F5, printButton, true);
     keys->bindButton(Qt::Key_Escape, back, true);
-
-    if (!error.isEmpty())
-        showDatabaseError(this, error);
 }
 
 void StatisticsWindow::pick(int formMode)

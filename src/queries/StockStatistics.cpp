@@ -42,16 +42,6 @@ int handlerPickMode(const DocumentKind& kind)
     return partyPickMode(kind) + 1;
 }
 
-Statement storeChoices(StoreSide side)
-{
-    return {QStringLiteral("select mc from jb_ykf where %1").arg(side.storeFilter()), {}};
-}
-
-Statement operatorChoices()
-{
-    return {QStringLiteral("select mz from Public_User"), {}};
-}
-
 StatisticsRun build(const DocumentKind& kind, const StatisticsCriteria& criteria)
 {
     // both statements read the same lines: the grid's rows are exactly the lines the totals add up

@@ -52,9 +52,6 @@ QString partyColumn(const DocumentKind& kind);
 // The pick list modes behind the party and handler buttons (52/53, 56/57, 62/63, 64/65).
 int partyPickMode(const DocumentKind& kind);
 int handlerPickMode(const DocumentKind& kind);
-// The choices of the store and operator drop-downs, in the database's order.
-Statement storeChoices(StoreSide side);
-Statement operatorChoices();
 
 bool readTotals(Database& db, const Statement& totals, StatisticsTotals* result, QString* error);
 // "合计：单据[2] 数量[30.00] 批发价[…] 实进价[…] 零售价[…]"

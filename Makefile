@@ -15,3 +15,21 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j2
+
+# `make bench-data SCALE=1.0` makes the hospital database of the benchmarks (SCALE=0.01 for a quick one);
+# `make bench` builds the benchmarks, makes the data when it is missing, runs them and prints one table.
+SCALE ?= 1.0
+BENCH_DATA = $(abspath $(BUILD))/bench-data/hospital-$(SCALE).mdb
+
+.PHONY: bench bench-data bench-build
+
+bench-build:
+	cmake -S . -B $(BUILD) -G Ninja
+	cmake --build $(BUILD) --target benchmarks
+
+bench-data: bench-build
+	$(BUILD)/bin/hospital_data $(BENCH_DATA) $(SCALE)
+
+bench: bench-build
+	test -f $(BENCH_DATA) || $(BUILD)/bin/hospital_data $(BENCH_DATA) $(SCALE)
+	YKYF_BENCH_DB=$(BENCH_DATA) python3 scripts/bench-table.py $(BUILD)/bin $(SCALE)

@@ -11,35 +11,13 @@ namespace {
 const DocumentKind WarehouseIn{StoreSide::warehouse(), DocumentKind::In};
 const DocumentKind WarehouseOut{StoreSide::warehouse(), DocumentKind::Out};
 
-// The hospital database with half of its purchases issued again to a pharmacy: 50,000 stock-out documents with
-// 1,000,000 lines, each line naming the batch row it lowered.
+// The hospital database: three years of purchases, issues to the pharmacies and the pharmacies' stock-outs, each
+// stock-out line naming the batch row it lowered.
 Database& hospital()
 {
-    static Database& db = []() -> Database& {
-        Database& d = hospitalDatabase();
-        QString error;
-        Transaction tx(d, &error);
-        const QList<Statement> steps{
-            {QStringLiteral("INSERT INTO yk_ck(单据号, 领货单位, 药库, 经办人, 时间, 操作员)"
-                            " SELECT 单据号, '门诊药房', 药库, 经办人, 时间, 操作员 FROM yk_rk WHERE rowid % 2 = 0"),
-             {}},
-            {QStringLiteral("INSERT INTO yk_ckyp(单据号, 名称, 数量, 批发价, 实进价, 零售价, 批号, 生产期, 有效期, 类型, 单位,"
-                            " 拼音码, 五笔码, 自编码, 库存ID)"
-                            " SELECT l.单据号, l.名称, l.数量, l.批发价, l.实进价, l.零售价, l.批号, l.生产期, l.有效期, l.类型,"
-                            " l.单位, l.拼音码, l.五笔码, l.自编码, 1 + l.rowid % 300000"
-                            " FROM yk_rkyp l JOIN yk_ck h ON h.单据号 = l.单据号"),
-             {}},
-        };
-        for (const Statement& s : steps) {
-            if (!d.exec(s, &error))
-                qFatal("cannot add the stock-out documents: %s", qPrintable(error));
-        }
-        if (!tx.commit(&error) || !d.exec({QStringLiteral("ANALYZE"), {}}, &error))
-            qFatal("cannot add the stock-out documents: %s", qPrintable(error));
-        return d;
-    }();
-    return db;
+    return hospitalDatabase();
 }
+
 
 // What the window does to show a list: the first screen of the grid and the one totals statement.
 void show(benchmark::State& state, Database& db, const DocumentList& documents)
@@ -65,27 +43,27 @@ void showPlain(Database& db, const QString& headers, const QString& condition, c
                     values}));
 }
 
-void stockInQueryOpening(benchmark::State& state)
+void stockInQueryOpening_program(benchmark::State& state)
 {
     Database& db = hospital();
     for (auto _ : state)
         show(state, db, DocumentQuery::opening(WarehouseIn));
 }
-BENCHMARK(stockInQueryOpening)->Unit(benchmark::kMillisecond);
+BENCHMARK(stockInQueryOpening_program)->Unit(benchmark::kMillisecond);
 
-void stockInQueryOpeningPlain(benchmark::State& state)
+void stockInQueryOpening_plain(benchmark::State& state)
 {
     Database& db = hospital();
     for (auto _ : state)
         showPlain(db, QStringLiteral("SELECT * FROM yk_rk"), {}, {});
 }
-BENCHMARK(stockInQueryOpeningPlain)->Unit(benchmark::kMillisecond);
+BENCHMARK(stockInQueryOpening_plain)->Unit(benchmark::kMillisecond);
 
 // Typing 供货商79 into the quick search: every keystroke lists and totals again.
 const QStringList Keystrokes{QStringLiteral("供"), QStringLiteral("供货"), QStringLiteral("供货商"),
                              QStringLiteral("供货商7"), QStringLiteral("供货商79")};
 
-void stockInQuickSearchTyping(benchmark::State& state)
+void stockInQuickSearchTyping_program(benchmark::State& state)
 {
     Database& db = hospital();
     for (auto _ : state) {
@@ -93,9 +71,9 @@ void stockInQuickSearchTyping(benchmark::State& state)
             show(state, db, DocumentQuery::quickSearch(WarehouseIn, text));
     }
 }
-BENCHMARK(stockInQuickSearchTyping)->Unit(benchmark::kMillisecond);
+BENCHMARK(stockInQuickSearchTyping_program)->Unit(benchmark::kMillisecond);
 
-void stockInQuickSearchTypingPlain(benchmark::State& state)
+void stockInQuickSearchTyping_plain(benchmark::State& state)
 {
     Database& db = hospital();
     const QString condition = QStringLiteral("h.单据号 LIKE ? OR h.供货单位 LIKE ? OR h.药库 LIKE ? OR h.经办人 LIKE ?"
@@ -107,7 +85,7 @@ void stockInQuickSearchTypingPlain(benchmark::State& state)
         }
     }
 }
-BENCHMARK(stockInQuickSearchTypingPlain)->Unit(benchmark::kMillisecond);
+BENCHMARK(stockInQuickSearchTyping_plain)->Unit(benchmark::kMillisecond);
 
 // A search that finds one document among all: the list and totals scan the headers once.
 void stockInQuickSearchOneDocument(benchmark::State& state)
@@ -119,15 +97,15 @@ void stockInQuickSearchOneDocument(benchmark::State& state)
 BENCHMARK(stockInQuickSearchOneDocument)->Unit(benchmark::kMillisecond);
 
 // The stock-out query opens newest first.
-void stockOutQueryOpening(benchmark::State& state)
+void stockOutQueryOpening_program(benchmark::State& state)
 {
     Database& db = hospital();
     for (auto _ : state)
         show(state, db, DocumentQuery::opening(WarehouseOut));
 }
-BENCHMARK(stockOutQueryOpening)->Unit(benchmark::kMillisecond);
+BENCHMARK(stockOutQueryOpening_program)->Unit(benchmark::kMillisecond);
 
-void stockOutQueryOpeningPlain(benchmark::State& state)
+void stockOutQueryOpening_plain(benchmark::State& state)
 {
     Database& db = hospital();
     for (auto _ : state) {
@@ -138,7 +116,7 @@ void stockOutQueryOpeningPlain(benchmark::State& state)
              {}}));
     }
 }
-BENCHMARK(stockOutQueryOpeningPlain)->Unit(benchmark::kMillisecond);
+BENCHMARK(stockOutQueryOpening_plain)->Unit(benchmark::kMillisecond);
 
 // The detail of one stock-out document: its lines with their batch rows' stock, and its totals.
 void stockOutDetail(benchmark::State& state)

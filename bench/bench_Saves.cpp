@@ -1,0 +1,290 @@
+// The saves of the stock documents and the next document number on the hospital database: the program's own
+// document classes beside plain SQLite running the same statements, each prepared once, on the same file.
+#include "HospitalData.h"
+#include "PlainSqlite.h"
+#include "db/Database.h"
+#include "documents/DocumentNumber.h"
+#include "documents/NumberText.h"
+#include "documents/PriceAdjustment.h"
+#include "documents/StockIn.h"
+#include "documents/StockOut.h"
+
+#include <QSqlQuery>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const QDateTime Now(QDate(2026, 12, 12), QTime(10, 0));
+const QString Warehouse = QStringLiteral("中心药库");
+const QString Pharmacy = QStringLiteral("门诊药房");
+
+PlainSqlite& plain()
+{
+    static PlainSqlite p(hospitalDatabasePath());
+    return p;
+}
+
+// Catalogue drugs as a purchase lists them: a new lot of each.
+QList<DocumentLine> purchase(Database& db, int round)
+{
+    const QList<QSqlRecord> drugs = db.records(
+        {QStringLiteral("select 名称, 规格, 产地, 单位, 批发价, 零售价, 类型 from jb_yp where id > ? order by id limit 100"),
+         {(round * 137) % qMax(1, db.value({QStringLiteral("select count(*) - 100 from jb_yp"), {}}).toInt())}});
+    QList<DocumentLine> lines;
+    for (const QSqlRecord& d : drugs) {
+        DocumentLine l;
+        l.stockName = StockRule::stockName(d.value(0).toString(), d.value(1).toString(), d.value(2).toString());
+        l.unit = d.value(3).toString();
+        l.wholesalePrice = l.purchasePrice = NumberText::round4(d.value(4).toDouble());
+        l.retailPrice = NumberText::round4(d.value(5).toDouble());
+        l.type = d.value(6).toString();
+        l.quantity = 10;
+        l.batch = QStringLiteral("BM%1-%2").arg(round).arg(lines.size());
+        l.produced = QStringLiteral("2026-10-01");
+        l.expires = QStringLiteral("2028-09-30");
+        lines << l;
+    }
+    return lines;
+}
+
+// The stock rule in plain SQL: the batch row of the same lot and prices takes the quantity, or a new row is made
+// with the catalogue's codes.
+void raisePlain(PlainSqlite& p, StoreSide side, const QString& store, const DocumentLine& l)
+{
+    const QByteArray update = QStringLiteral("update %1 set 结存 = 结存 + ? where %2 = ? and 名称 = ? and 单位 = ?"
+                                             " and 批发价 = ? and 实进价 = ? and 零售价 = ? and 批号 = ? and 生产期 = ?"
+                                             " and 有效期 = ?")
+                                  .arg(side.table("kcsub"), side.storeColumn())
+                                  .toUtf8();
+    if (p.change(update.constData(), {l.quantity, store, l.stockName, l.unit, l.wholesalePrice, l.purchasePrice,
+                                      l.retailPrice, l.batch, l.produced, l.expires})
+        > 0)
+        return;
+    const QStringList parts = l.stockName.split('\\');
+    sqlite3_stmt* d = p.run("select 拼音码, 五笔码, 自编码, 药品编号, 供货商, 药品类别, 条形码 from jb_yp"
+                            " where 名称 = ? and 规格 = ? order by id limit 1",
+                            {parts.value(0), parts.value(1)});
+    QVariantList codes;
+    for (int c = 0; c < 7; ++c)
+        codes << PlainSqlite::text(d, c);
+    const QByteArray insert = QStringLiteral("insert into %1(%2, 名称, 拼音码, 五笔码, 自编码, 结存, 单位, 批发价, 实进价,"
+                                             " 零售价, 批号, 生产期, 有效期, 类型, 药品编号, 供货商, 药品类别, 条形码)"
+                                             " values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                                  .arg(side.table("kcsub"), side.storeColumn())
+                                  .toUtf8();
+    p.run(insert.constData(), {store, l.stockName, codes[0], codes[1], codes[2], l.quantity, l.unit, l.wholesalePrice,
+                               l.purchasePrice, l.retailPrice, l.batch, l.produced, l.expires, l.type, codes[3],
+                               codes[4], codes[5], codes[6]});
+}
+
+void saveStockIn100Lines_program(benchmark::State& state)
+{
+    Database& db = hospitalDatabase();
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        StockInDocument document(StoreSide::warehouse());
+        for (const DocumentLine& l : purchase(db, round))
+            document.add(l);
+        const QString number = DocumentNumber::next(db, document.headerTable(), Now.date(), nullptr);
+        state.ResumeTiming();
+        QString stored, error;
+        if (!document.save(db, {number, QStringLiteral("北京医药有限公司"), Warehouse, QStringLiteral("张伟"), {}},
+                           QStringLiteral("管理员"), Now, &stored, &error))
+            state.SkipWithError(qPrintable(error));
+        round += 2;
+    }
+}
+BENCHMARK(saveStockIn100Lines_program)->Unit(benchmark::kMillisecond);
+
+void saveStockIn100Lines_plain(benchmark::State& state)
+{
+    Database& db = hospitalDatabase();
+    PlainSqlite& p = plain();
+    int round = 1;
+    const QString time = Now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QList<DocumentLine> lines = purchase(db, round);
+        const QString number = DocumentNumber::next(db, QStringLiteral("yk_rk"), Now.date(), nullptr);
+        state.ResumeTiming();
+        p.exec("begin immediate");
+        p.run("select 1 from yk_rk where 单据号 = ?", {number});
+        for (const DocumentLine& l : lines) {
+            const QStringList parts = l.stockName.split('\\');
+            sqlite3_stmt* drug = p.run("select 供货商 from jb_yp where 名称 = ? and 规格 = ? order by id limit 1",
+                                       {parts.value(0), parts.value(1)});
+            const QString supplier = p.hasRow() ? PlainSqlite::text(drug, 0) : QString();
+            p.run("insert into jb_ghsfk(名称, 实进价, 数量, 小计, 入库时间, 单位, 供货商) values(?, ?, ?, ?, ?, ?, ?)",
+                  {l.stockName, l.purchasePrice, l.quantity, l.purchasePrice * l.quantity, time, l.unit, supplier});
+        }
+        for (const DocumentLine& l : lines)
+            p.run("insert into yk_rkyp(单据号, 名称, 数量, 批发价, 实进价, 零售价, 批号, 生产期, 有效期, 类型, 单位, 拼音码,"
+                  " 五笔码, 自编码) values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                  {number, l.stockName, l.quantity, l.wholesalePrice, l.purchasePrice, l.retailPrice, l.batch,
+                   l.produced, l.expires, l.type, l.unit, l.pinyin, l.wubi, l.ownCode});
+        p.run("insert into yk_rk(单据号, 供货单位, 药库, 经办人, 时间, 操作员, 供货单号) values(?, ?, ?, ?, ?, ?, ?)",
+              {number, QStringLiteral("北京医药有限公司"), Warehouse, QStringLiteral("张伟"), time,
+               QStringLiteral("管理员"), QString("")});
+        for (const DocumentLine& l : lines)
+            raisePlain(p, StoreSide::warehouse(), Warehouse, l);
+        p.exec("commit");
+        round += 2;
+    }
+}
+BENCHMARK(saveStockIn100Lines_plain)->Unit(benchmark::kMillisecond);
+
+// 100 warehouse batch rows in stock, a different run of them each round.
+QList<QSqlRecord> batchesInStock(Database& db, int round)
+{
+    return db.records({QStringLiteral("select * from yk_kcsub where 结存 >= 1 and id > ? order by id limit 100"),
+                       {(round * 997) % qMax(1, db.value({QStringLiteral("select max(id) - 2000 from yk_kcsub"), {}}).toInt())}});
+}
+
+void saveIssueToPharmacy100Lines_program(benchmark::State& state)
+{
+    Database& db = hospitalDatabase();
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        StockOutDocument document(StoreSide::warehouse());
+        for (const QSqlRecord& row : batchesInStock(db, round)) {
+            StockOutEntry entry;
+            entry.searchText = row.value(QStringLiteral("拼音码")).toString();
+            entry.looseQuantity = QStringLiteral("1");
+            document.add(document.checkEntry(entry, PickedBatch::fromRow(row)).line);
+        }
+        const QString number = DocumentNumber::next(db, document.headerTable(), Now.date(), nullptr);
+        state.ResumeTiming();
+        QString stored, error;
+        if (document.save(db, {number, Pharmacy, Warehouse, QStringLiteral("张伟")}, QStringLiteral("管理员"), Now,
+                          &stored, &error)
+            != StockOutDocument::SaveResult::Saved)
+            state.SkipWithError(qPrintable(error));
+        round += 2;
+    }
+}
+BENCHMARK(saveIssueToPharmacy100Lines_program)->Unit(benchmark::kMillisecond);
+
+void saveIssueToPharmacy100Lines_plain(benchmark::State& state)
+{
+    Database& db = hospitalDatabase();
+    PlainSqlite& p = plain();
+    int round = 1;
+    const QString time = Now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        QList<PickedBatch> lines;
+        for (const QSqlRecord& row : batchesInStock(db, round))
+            lines << PickedBatch::fromRow(row);
+        const QString number = DocumentNumber::next(db, QStringLiteral("yk_ck"), Now.date(), nullptr);
+        state.ResumeTiming();
+        p.exec("begin immediate");
+        p.run("select 1 from yk_ck where 单据号 = ?", {number});
+        for (const PickedBatch& b : lines) {
+            sqlite3_stmt* s = p.run("select 结存 from yk_kcsub where id = ? and 药库 = ?", {b.id, Warehouse});
+            if (!p.hasRow() || sqlite3_column_double(s, 0) < 1)
+                state.SkipWithError("short stock");
+        }
+        for (const PickedBatch& b : lines)
+            p.run("insert into yk_ckyp(单据号, 名称, 数量, 批发价, 实进价, 零售价, 批号, 生产期, 有效期, 类型, 单位, 拼音码,"
+                  " 五笔码, 自编码, 库存ID) values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                  {number, b.stockName, 1.0, b.wholesalePrice, b.purchasePrice, b.retailPrice, b.batch, b.produced,
+                   b.expires, b.type, b.unit, b.pinyin, b.wubi, b.ownCode, b.id});
+        p.run("insert into yk_ck(单据号, 领货单位, 药库, 经办人, 时间, 操作员) values(?, ?, ?, ?, ?, ?)",
+              {number, Pharmacy, Warehouse, QStringLiteral("张伟"), time, QStringLiteral("管理员")});
+        for (const PickedBatch& b : lines) {
+            p.run("update yk_kcsub set 结存 = 结存 - ? where id = ? and 药库 = ?", {1.0, b.id, Warehouse});
+            DocumentLine l;
+            l.stockName = b.stockName;
+            l.quantity = 1;
+            l.unit = b.unit;
+            l.wholesalePrice = b.wholesalePrice;
+            l.purchasePrice = b.purchasePrice;
+            l.retailPrice = b.retailPrice;
+            l.batch = b.batch;
+            l.produced = b.produced;
+            l.expires = b.expires;
+            l.type = b.type;
+            raisePlain(p, StoreSide::pharmacy(), Pharmacy, l);
+        }
+        p.exec("commit");
+        round += 2;
+    }
+}
+BENCHMARK(saveIssueToPharmacy100Lines_plain)->Unit(benchmark::kMillisecond);
+
+// Repricing one warehouse lot: every row of its name, number and dates, and the log row.
+QList<QSqlRecord> lotsToReprice(Database& db)
+{
+    return db.records({QStringLiteral("select * from yk_kcsub where 结存 > 0 order by id desc limit 200"), {}});
+}
+
+void priceAdjustment_program(benchmark::State& state)
+{
+    Database& db = hospitalDatabase();
+    PriceAdjustment adjustment(db, StoreSide::warehouse());
+    const QList<QSqlRecord> lots = lotsToReprice(db);
+    int round = 0;
+    for (auto _ : state) {
+        const RepricedBatch batch = RepricedBatch::fromRow(lots.at(round % lots.size()), StoreSide::warehouse());
+        QString error;
+        if (adjustment.save(batch, QString::number(3 + round % 5), QStringLiteral("管理员"), Now, &error)
+            != PriceAdjustment::Outcome::Saved)
+            state.SkipWithError(qPrintable(error));
+        ++round;
+    }
+}
+BENCHMARK(priceAdjustment_program)->Unit(benchmark::kMillisecond);
+
+void priceAdjustment_plain(benchmark::State& state)
+{
+    Database& db = hospitalDatabase();
+    PlainSqlite& p = plain();
+    const QList<QSqlRecord> lots = lotsToReprice(db);
+    const QString time = Now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    int round = 0;
+    for (auto _ : state) {
+        const RepricedBatch b = RepricedBatch::fromRow(lots.at(round % lots.size()), StoreSide::warehouse());
+        const double price = 3 + round % 5;
+        p.exec("begin immediate");
+        p.change("update yk_kcsub set 零售价 = ? where 名称 = ? and 批号 = ? and 生产期 = ? and 有效期 = ?",
+                 {price, b.stockName, b.batch, b.produced, b.expires});
+        p.run("insert into yk_tj(药库, 名称, 结存, 单位, 调前零售价, 调后零售价, 盈亏, 时间, 操作员)"
+              " values(?, ?, ?, ?, ?, ?, ?, ?, ?)",
+              {b.store, b.stockName, b.stock, b.unit, b.oldPrice, price, (price - b.oldPrice) * b.stock, time,
+               QStringLiteral("管理员")});
+        p.exec("commit");
+        ++round;
+    }
+}
+BENCHMARK(priceAdjustment_plain)->Unit(benchmark::kMillisecond);
+
+void nextDocumentNumber_program(benchmark::State& state)
+{
+    Database& db = hospitalDatabase();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DocumentNumber::next(db, QStringLiteral("yk_rk"), QDate(2025, 6, 3), nullptr));
+}
+BENCHMARK(nextDocumentNumber_program)->Unit(benchmark::kMillisecond);
+
+void nextDocumentNumber_plain(benchmark::State& state)
+{
+    hospitalDatabase();
+    PlainSqlite& p = plain();
+    for (auto _ : state) {
+        sqlite3_stmt* s = p.run("select max(单据号) from yk_rk where 单据号 >= ? and 单据号 < ?",
+                                {QStringLiteral("20250603-"), QStringLiteral("20250603.")});
+        const QString last = PlainSqlite::text(s, 0);
+        benchmark::DoNotOptimize(QStringLiteral("20250603-") + QString::number(last.mid(9, 5).toInt() + 1));
+        p.reset();
+    }
+}
+BENCHMARK(nextDocumentNumber_plain)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return runBenchmarks(argc, argv);
+}

@@ -1,0 +1,94 @@
+#!/usr/bin/env python3
+"""Runs every benchmark program (bench_*) of a build's program folder and prints one table: for each action the
+program's own code path beside plain SQLite on the same file, in milliseconds, with their ratio.
+
+usage: bench-table.py <program folder> [scale]   (YKYF_BENCH_DB names the hospital database; the reports are kept
+in bench-results/ beside the program folder, and YKYF_BENCH_TABLE_ONLY=1 prints the table of the last run again)
+"""
+import json
+import os
+import re
+import subprocess
+import sys
+
+UNITS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1000.0}
+
+
+def run(folder, keep):
+    """Runs the programs (unless YKYF_BENCH_TABLE_ONLY is set) keeping each one's JSON report in `keep`, then
+    reads every report there."""
+    os.makedirs(keep, exist_ok=True)
+    programs = sorted(n for n in os.listdir(folder)
+                      if n.startswith("bench_") and os.access(os.path.join(folder, n), os.X_OK))
+    for name in programs:
+        if os.environ.get("YKYF_BENCH_TABLE_ONLY"):
+            break
+        print(f"running {name} …", file=sys.stderr, flush=True)
+        subprocess.run([os.path.join(folder, name), f"--benchmark_out={os.path.join(keep, name)}.json",
+                        "--benchmark_out_format=json"], check=True, stdout=sys.stderr)
+    results = {}
+    order = []
+    for name in programs:
+        path = os.path.join(keep, name + ".json")
+        if not os.path.exists(path):
+            continue
+        report = json.load(open(path))
+        for b in report["benchmarks"]:
+            if b.get("run_type") == "aggregate":
+                continue
+            unit = UNITS[b.get("time_unit", "ns")]
+            ms = (b["real_time"] * unit, b["cpu_time"] * unit)
+            name = re.sub(r"/(iterations|min_time|real_time):[^/]*", "", b["name"])
+            # pairs are named X_program / X_plain, or X / XPlain (arguments may follow after a slash)
+            base, slash, args = name.partition("/")
+            action, _, side = base.rpartition("_")
+            if side not in ("program", "plain"):
+                if base.endswith("Plain"):
+                    action, side = base[:-len("Plain")], "plain"
+                else:
+                    action, side = base, "program"
+            action += slash + args
+            action = action.replace("_", " ")
+            if action not in results:
+                results[action] = {}
+                order.append(action)
+            results[action][side] = ms
+    return order, results
+
+
+def goal(action, ms, ratio):
+    """The goals: a keystroke search within 5 ms, a window's first screen and totals within 100 ms, no action
+    above twice its plain formulation. Judged on CPU time, which a busy machine does not inflate."""
+    over = []
+    if ratio is not None and ratio > 2.0:
+        over.append("> 2x plain")
+    if "search" in action and ms > 5.0:
+        over.append("> 5 ms")
+    if ("opening" in action or "screen" in action) and "open of" not in action and ms > 100.0:
+        over.append("> 100 ms")
+    return "; ".join(over) if over else "ok"
+
+
+def main():
+    folder = sys.argv[1]
+    scale = sys.argv[2] if len(sys.argv) > 2 else "?"
+    order, results = run(folder, os.path.join(os.path.dirname(os.path.abspath(folder)), "bench-results"))
+    print(f"\nHospital database at scale {scale} ({os.environ.get('YKYF_BENCH_DB', 'temporary file')})\n")
+    print("Wall-clock time, and the CPU time of the benchmark's own thread (waits for the disk and for other"
+          " programs on the machine excluded); ratio = program / plain SQLite.\n")
+    print("| action | program (ms) | plain SQLite (ms) | ratio | program CPU (ms) | plain CPU (ms) | CPU ratio | goal (CPU) |")
+    print("|---|---:|---:|---:|---:|---:|---:|---|")
+    cell = lambda v: f"{v:.3f}" if v is not None else ""
+    share = lambda a, b: a / b if a is not None and b else None
+    for action in order:
+        r = results[action]
+        program, plain = r.get("program"), r.get("plain")
+        wall = share(program and program[0], plain and plain[0])
+        cpu = share(program and program[1], plain and plain[1])
+        print(f"| {action} | {cell(program and program[0])} | {cell(plain and plain[0])} | {cell(wall)} | "
+              f"{cell(program and program[1])} | {cell(plain and plain[1])} | {cell(cpu)} | "
+              f"{goal(action, program[1] if program else 0.0, cpu)} |")
+
+
+if __name__ == "__main__":
+    main()

@@ -2,14 +2,37 @@
 
 #include "printing/ReportData.h"
 #include "printing/XlsWriter.h"
+#include "printing/XlsxExport.h"
 
-QString exportFileName(const QDir& folder, const QDateTime& now)
+QString exportSuffix(ExportFormat format)
+{
+    return format == ExportFormat::Xlsx ? QStringLiteral(".xlsx") : QStringLiteral(".xls");
+}
+
+ExportFormat exportFormatOf(const QString& fileName, ExportFormat fallback)
+{
+    if (fileName.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
+        return ExportFormat::Xlsx;
+    if (fileName.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive))
+        return ExportFormat::Xls;
+    return fallback;
+}
+
+QString exportFileName(const QDir& folder, const QDateTime& now, ExportFormat format)
 {
     const QString stem = now.toString(QStringLiteral("yyyyMMddHHmmss"));
-    QString name = stem + QStringLiteral(".xls");
+    const QString suffix = exportSuffix(format);
+    QString name = stem + suffix;
     for (int counter = 2; folder.exists(name); ++counter)
-        name = QStringLiteral("%1-%2.xls").arg(stem).arg(counter);
+        name = QStringLiteral("%1-%2%3").arg(stem).arg(counter).arg(suffix);
     return name;
+}
+
+bool exportDataset(const ReportDataset& dataset, const QString& path, ExportFormat format, QString* error)
+{
+    if (format == ExportFormat::Xlsx)
+        return XlsxExport().write(dataset, path, error);
+    return exportDataset(dataset, path, error);
 }
 
 bool exportDataset(const ReportDataset& dataset, const QString& path, QString* error)

@@ -9,6 +9,8 @@
 #include "ui/WindowKeys.h"
 
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QHBoxLayout>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -193,15 +195,54 @@ void PrintToolsWindow::exportData()
         showMessage(this, QStringLiteral("没有可以导出的数据。"));
         return;
     }
-    const QDir folder = QDir::current();
-    const QString name = exportFileName(folder, QDateTime::currentDateTime());
-    const QString path = folder.absoluteFilePath(name);
+    const QString path = chooseExportFile();
+    if (path.isEmpty())
+        return;
     QString error;
-    if (!exportDataset(m_data.lines, path, &error)) {
+    if (!exportDataset(m_data.lines, path, exportFormatOf(path, ExportFormat::Xls), &error)) {
         showStandardError(this, QStringLiteral("导出失败：%1").arg(error));
         return;
     }
     showInfo(this, QStringLiteral("导出成功！文件存放位置：%1").arg(QDir::toNativeSeparators(path)));
+}
+
+QString PrintToolsWindow::chooseExportFile()
+{
+    // .xls stays first and chosen, so accepting the proposal writes what the export always wrote
+    const QStringList filters{QStringLiteral("电子表格 97-2003 (*.xls)"), QStringLiteral("电子表格 2007 及以上 (*.xlsx)")};
+    const QList<ExportFormat> formats{ExportFormat::Xls, ExportFormat::Xlsx};
+    const QDateTime now = QDateTime::currentDateTime();
+    QFileDialog dialog(this, QStringLiteral("导出数据"));
+    dialog.setObjectName(QStringLiteral("dlgExportFile"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDirectory(QDir::current());
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(filters[0]);
+    dialog.setDefaultSuffix(exportSuffix(formats[0]).mid(1));
+    QString proposed = exportFileName(QDir::current(), now, formats[0]);
+    dialog.selectFile(proposed);
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
+        const ExportFormat format = formats.value(filters.indexOf(filter), ExportFormat::Xls);
+        dialog.setDefaultSuffix(exportSuffix(format).mid(1));
+        // the proposed name follows the chosen type; a name the operator typed keeps its stem
+        auto* nameEdit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QString name = nameEdit ? nameEdit->text().trimmed() : QString();
+        if (name.isEmpty() || name == proposed) {
+            name = proposed = exportFileName(dialog.directory(), now, format);
+        } else {
+            const QFileInfo typed(name);
+            if (exportFormatOf(name, format) != format || name.endsWith(QLatin1Char('.')))
+                name = typed.completeBaseName();
+            if (!name.endsWith(exportSuffix(format), Qt::CaseInsensitive))
+                name += exportSuffix(format);
+        }
+        dialog.selectFile(name);
+    });
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    return dialog.selectedFiles().value(0);
 }
 
 void PrintToolsWindow::designReport()

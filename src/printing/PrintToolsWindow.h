@@ -42,6 +42,8 @@ protected:
 private:
     QToolButton* addButton(const QString& name, const QString& caption, QStyle::StandardPixmap icon);
     void loadData();
+    // The save dialog of the export, proposing a name from the clock in the current folder; empty when cancelled.
+    QString chooseExportFile();
     bool templateReady(QString* source);
 
     AppContext& m_ctx;

@@ -25,6 +25,8 @@ private slots:
     void failingStatementIsReportedAndToolbarStillOpens();
     void exportWritesEveryFieldAndNeverReplacesAnEarlierFile();
     void exportOfNeverOpenedDatasetWritesNothing();
+    void exportChoosesItsFileAndType_data();
+    void exportChoosesItsFileAndType();
     void missingTemplateNeitherPreviewsNorFails();
     void designerBuildsAndSavesAMissingTemplate();
     void previewOpensOnTheFilledReport();
@@ -122,7 +124,7 @@ void TstPrintToolsWindow::rightsGateExportAndDesign()
     ModalDriver driver;
     QString designerName;
     if (canExport)
-        driver.answer().answer(); // the key, then the click
+        driver.chooseFile().answer().chooseFile().answer(); // the key, then the click
     if (canDesign)
         driver.then([&](QWidget* w) {
             designerName = w->objectName();
@@ -190,7 +192,8 @@ void TstPrintToolsWindow::exportWritesEveryFieldAndNeverReplacesAnEarlierFile()
     PrintToolsWindow window(program.ctx);
     window.show();
     ModalDriver driver;
-    driver.answer().answer();
+    // the file dialog's proposal accepted as it stands: the export writes what it always wrote
+    driver.chooseFile().answer().chooseFile().answer();
     QTest::keyClick(&window, Qt::Key_F5);
     QTest::keyClick(&window, Qt::Key_F5);
     QTRY_VERIFY(driver.done());
@@ -206,6 +209,11 @@ void TstPrintToolsWindow::exportWritesEveryFieldAndNeverReplacesAnEarlierFile()
         QCOMPARE(driver.titles.value(i), "提示");
     }
     QVERIFY(QRegularExpression("^\\d{14}(-2)?\\.xls$").match(files[0]).hasMatch());
+    QStringList chosen;
+    for (const QString& file : std::as_const(driver.files))
+        chosen << QFileInfo(file).fileName();
+    chosen.sort();
+    QCOMPARE(chosen, files);
 
     QString error;
     const QJsonArray sheets = readSpreadsheet(QDir::current().filePath(files[0]), &error);
@@ -254,6 +262,73 @@ void TstPrintToolsWindow::exportOfNeverOpenedDatasetWritesNothing()
     QTRY_VERIFY(driver.done());
     QCOMPARE(driver.texts.value(0), "没有可以导出的数据。");
     QVERIFY(QDir::current().entryList({"*.xls"}, QDir::Files).isEmpty());
+}
+
+void TstPrintToolsWindow::exportChoosesItsFileAndType_data()
+{
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written"); // a pattern; empty when nothing is written
+    QTest::newRow("the newer type renames the proposal") << 1 << "" << "^\\d{14}\\.xlsx$";
+    QTest::newRow("a typed name gets the chosen type") << 1 << "库存" << "^库存\\.xlsx$";
+    QTest::newRow("a typed suffix decides the type") << 0 << "库存.xlsx" << "^库存\\.xlsx$";
+    QTest::newRow("a typed name gets the default type") << 0 << "库存" << "^库存\\.xls$";
+    QTest::newRow("cancelled") << -2 << "" << "";
+}
+
+void TstPrintToolsWindow::exportChoosesItsFileAndType()
+{
+    QFETCH(int, filter);
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    TestProgram program;
+    program.logInAdministrator();
+    addStockRows(program.db);
+    program.session.PrintKind = 3;
+    program.session.PrintSql = {"select 名称, 结存, 零售价, 有效期, 自编码 from yk_kcsub order by id", {}};
+    PrintToolsWindow window(program.ctx);
+    window.show();
+    ModalDriver driver;
+    QString dialogName;
+    if (filter == -2)
+        driver.then([&](QWidget* w) {
+            dialogName = w->objectName();
+            static_cast<QDialog*>(w)->reject();
+        });
+    else
+        driver.chooseFile(filter, typed).answer();
+    QTest::keyClick(&window, Qt::Key_F5);
+    QTRY_VERIFY(driver.done());
+    QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join('\n')));
+
+    const QStringList files = QDir::current().entryList(QDir::Files);
+    if (written.isEmpty()) {
+        QCOMPARE(dialogName, "dlgExportFile");
+        QVERIFY(files.isEmpty());
+        QVERIFY(driver.texts.isEmpty()); // a cancelled export says nothing
+        return;
+    }
+    QCOMPARE(files.size(), 1);
+    QVERIFY2(QRegularExpression(written).match(files[0]).hasMatch(), qPrintable(files[0]));
+    QCOMPARE(driver.texts.value(0), "导出成功！文件存放位置：" + QDir::toNativeSeparators(QDir::current().filePath(files[0])));
+    QString error;
+    if (files[0].endsWith(".xls")) {
+        QCOMPARE(readSpreadsheet(files[0], &error)[0].toArray().size(), 3);
+        return;
+    }
+    const QJsonArray sheets = readWorkbook(files[0], &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(sheets.size(), 1);
+    const QJsonArray rows = sheets[0]["rows"].toArray();
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows[0][0]["value"].toString(), "名称");
+    QCOMPARE(rows[1][0]["value"].toString(), "阿莫西林胶囊\\0.25g*24粒\\某药厂");
+    QCOMPARE(rows[2][1]["value"].toDouble(), 3.5);
+    QCOMPARE(rows[2][1]["format"].toString(), "0.0");
+    QCOMPARE(rows[1][2]["value"].toDouble(), 12.0);
+    QCOMPARE(rows[1][2]["format"].toString(), "0.0");
+    QCOMPARE(rows[1][3]["value"].toString(), "2025-01-04");
+    QCOMPARE(rows[1][4]["value"].toString(), "00017");
 }
 
 void TstPrintToolsWindow::missingTemplateNeitherPreviewsNorFails()

@@ -155,23 +155,31 @@ print(json.dumps([[s.nrows, s.ncols, s.row_values(0), s.row_values(1), s.row_val
 void TstXlsWriter::fileNameGetsACounterInsteadOfReplacing_data()
 {
     QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<bool>("xlsx");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("free name") << QStringList{} << "20240301093005.xls";
-    QTest::newRow("same second") << QStringList{"20240301093005.xls"} << "20240301093005-2.xls";
-    QTest::newRow("third in a second") << QStringList{"20240301093005.xls", "20240301093005-2.xls"}
+    QTest::newRow("free name") << QStringList{} << false << "20240301093005.xls";
+    QTest::newRow("same second") << QStringList{"20240301093005.xls"} << false << "20240301093005-2.xls";
+    QTest::newRow("third in a second") << QStringList{"20240301093005.xls", "20240301093005-2.xls"} << false
                                         << "20240301093005-3.xls";
+    QTest::newRow("xlsx beside an xls of that second") << QStringList{"20240301093005.xls"} << true
+                                                       << "20240301093005.xlsx";
+    QTest::newRow("xlsx in the same second") << QStringList{"20240301093005.xlsx"} << true
+                                             << "20240301093005-2.xlsx";
 }
 
 void TstXlsWriter::fileNameGetsACounterInsteadOfReplacing()
 {
     QFETCH(QStringList, existing);
+    QFETCH(bool, xlsx);
     QFETCH(QString, expected);
     QTemporaryDir folder;
     for (const QString& name : existing) {
         QFile file(folder.filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
-    QCOMPARE(exportFileName(QDir(folder.path()), QDateTime(QDate(2024, 3, 1), QTime(9, 30, 5))), expected);
+    QCOMPARE(exportFileName(QDir(folder.path()), QDateTime(QDate(2024, 3, 1), QTime(9, 30, 5)),
+                            xlsx ? ExportFormat::Xlsx : ExportFormat::Xls),
+             expected);
 }
 
 void TstXlsWriter::unwritableFileIsReported()

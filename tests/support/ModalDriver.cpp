@@ -2,7 +2,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QFileDialog>
 
 QString messageText(QWidget* box)
 {
@@ -41,6 +43,32 @@ ModalDriver& ModalDriver::answer(QMessageBox::StandardButton button)
             b->click();
         else
             box->reject();
+    });
+}
+
+ModalDriver& ModalDriver::chooseFile(int filterIndex, const QString& fileName)
+{
+    return then([this, filterIndex, fileName](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        if (!dialog) {
+            unexpected << QStringLiteral("expected a file dialog, got %1 \"%2\"").arg(w->objectName(), w->windowTitle());
+            if (auto* other = qobject_cast<QDialog*>(w))
+                other->reject();
+            return;
+        }
+        if (filterIndex >= 0) {
+            auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            if (types) {
+                // as a click in the list does: the dialog follows the activation, not the index
+                types->setCurrentIndex(filterIndex);
+                emit types->activated(filterIndex);
+                emit types->textActivated(types->itemText(filterIndex));
+            }
+        }
+        if (!fileName.isEmpty())
+            dialog->selectFile(fileName);
+        static_cast<QDialog*>(dialog)->accept(); // the file dialog's own accept, which checks the name
+        files << dialog->selectedFiles();
     });
 }
 

@@ -28,9 +28,15 @@ public:
     // The next modal window must be a message box: record it and press `button`.
     ModalDriver& answer(QMessageBox::StandardButton button = QMessageBox::Ok);
 
+    // The next modal window must be a file dialog: choose the type at `filterIndex` in its type box (-1 keeps
+    // the one it proposes), type `fileName` when given (else keep the proposed name), and accept it. The files
+    // it returns are recorded in `files`.
+    ModalDriver& chooseFile(int filterIndex = -1, const QString& fileName = {});
+
     QStringList texts;       // texts of the message boxes answered, in order
     QStringList titles;      // their titles
-    QStringList unexpected;  // window titles or texts of modals nobody expected
+    QStringList unexpected;
+    QStringList files;       // files chosen in file dialogs, in order  // window titles or texts of modals nobody expected
     bool done() const { return m_steps.isEmpty(); }
     int pending() const { return int(m_steps.size()); }
 

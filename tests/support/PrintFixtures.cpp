@@ -58,6 +58,27 @@ int pdfPageCount(const QString& path)
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
+namespace {
+
+// Runs a script under Debian's own interpreter (the one that sees Debian's reader modules) and parses its JSON.
+QJsonArray runReader(const char* script, const QString& path, QString* error)
+{
+    QProcess process;
+    process.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path});
+    if (!process.waitForFinished(120000) || process.exitCode() != 0) {
+        if (error)
+            *error = QString::fromUtf8(process.readAllStandardError());
+        return {};
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(process.readAllStandardOutput(), &parseError);
+    if (error && parseError.error != QJsonParseError::NoError)
+        *error = parseError.errorString();
+    return document.array();
+}
+
+} // namespace
+
 QJsonArray readSpreadsheet(const QString& path, QString* error)
 {
     static const char* script = R"(
@@ -71,19 +92,29 @@ for sheet in book.sheets():
                 for r in range(sheet.nrows)])
 sys.stdout.write(json.dumps(out, ensure_ascii=False))
 )";
-    QProcess process;
-    // Debian's own interpreter: the one that sees Debian's xlrd
-    process.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path});
-    if (!process.waitForFinished(120000) || process.exitCode() != 0) {
-        if (error)
-            *error = QString::fromUtf8(process.readAllStandardError());
-        return {};
-    }
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(process.readAllStandardOutput(), &parseError);
-    if (error && parseError.error != QJsonParseError::NoError)
-        *error = parseError.errorString();
-    return document.array();
+    return runReader(script, path, error);
+}
+
+QJsonArray readWorkbook(const QString& path, QString* error)
+{
+    static const char* script = R"(
+import json, sys, openpyxl
+book = openpyxl.load_workbook(sys.argv[1])
+out = []
+for sheet in book.worksheets:
+    rows = []
+    for row in sheet.iter_rows():
+        cells = []
+        for c in row:
+            kind = "empty" if c.value is None else ("number" if c.data_type == "n" else "text")
+            cells.append({"type": kind, "value": c.value, "bold": bool(c.font and c.font.b),
+                          "format": c.number_format})
+        rows.append(cells)
+    widths = {letter: d.width for letter, d in sheet.column_dimensions.items()}
+    out.append({"name": sheet.title, "freeze": sheet.freeze_panes, "widths": widths, "rows": rows})
+sys.stdout.write(json.dumps(out, ensure_ascii=False))
+)";
+    return runReader(script, path, error);
 }
 
 QString previewedText(QWidget* toolbar, const QString& pdf)

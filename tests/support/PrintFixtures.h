@@ -18,6 +18,11 @@ int pdfPageCount(const QString& path);
 // row, each cell an object {"type": "text"|"number"|"empty", "value": …}. Empty on failure, with `error` set.
 QJsonArray readSpreadsheet(const QString& path, QString* error);
 
+// An .xlsx workbook as an independent reader (Debian's openpyxl) sees it: one object per sheet {"name", "freeze"
+// (the top-left cell of the scrolling part, or null), "widths" (column letter to width), "rows"}, each row an
+// array of cells {"type": "text"|"number"|"empty", "value", "bold", "format"}. Empty on failure, with `error` set.
+QJsonArray readWorkbook(const QString& path, QString* error);
+
 class QWidget;
 // What the print toolbar `toolbar` (a PrintToolsWindow) shows in its preview, rendered into the PDF `pdf` and read
 // back; empty when it is not a print toolbar or its template cannot be read.

@@ -2,6 +2,7 @@
 
 #include "app/AppContext.h"
 #include "masterdata/DrugEditor.h"
+#include "masterdata/DrugImportWindow.h"
 #include "printing/PrintTools.h"
 #include "ui/Messages.h"
 #include "ui/QuickSearchBar.h"
@@ -40,6 +41,7 @@ DrugListWindow::DrugListWindow(AppContext& ctx, QWidget* parent)
     QPushButton* modify = addButton("btnMod", "修改 F3");
     QPushButton* remove = addButton("btnDel", "删除 F4");
     QPushButton* print = addButton("btnPrint", "打印 F5");
+    QPushButton* import = addButton("btnImport", "导入");
     commands->addWidget(new RowMoveButtons(m_grid));
     commands->addStretch();
     QPushButton* back = addButton("btnBack", "返回 ESC");
@@ -102,6 +104,10 @@ DrugListWindow::DrugListWindow(AppContext& ctx, QWidget* parent)
     connect(modify, &QPushButton::clicked, this, &DrugListWindow::modifyDrug);
     connect(remove, &QPushButton::clicked, this, &DrugListWindow::deleteDrug);
     connect(print, &QPushButton::clicked, this, &DrugListWindow::printCatalogue);
+    connect(import, &QPushButton::clicked, this, [this] {
+        if (importDrugs(m_ctx, this))
+            reload();
+    });
     connect(back, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_grid, &RecordGrid::rowDoubleClicked, this, &DrugListWindow::modifyDrug);
     connect(m_search, &QuickSearchBar::searchChanged, this, &DrugListWindow::search);

@@ -41,6 +41,14 @@ std::optional<DrugNumbering::Rule> DrugNumbering::rule(QString* error) const
 
 std::optional<QString> DrugNumbering::next(QString* error) const
 {
+    const std::optional<QStringList> numbers = next(1, error);
+    if (!numbers)
+        return std::nullopt;
+    return numbers->value(0);
+}
+
+std::optional<QStringList> DrugNumbering::next(int count, QString* error) const
+{
     const std::optional<Rule> found = rule(error);
     if (!found)
         return std::nullopt;
@@ -55,18 +63,24 @@ std::optional<QString> DrugNumbering::next(QString* error) const
     bool anyNumber = false;
     bool firstTaken = false;
     qint64 greatest = 0;
-    while (query.next()) {
-        const QString number = query.value(0).toString();
+    auto countIn = [&](const QString& number) {
         if (number.trimmed() == first)
             firstTaken = true;
         if (const std::optional<qint64> value = numberOf(number.mid(prefix.size()))) {
             greatest = std::max(greatest, *value);
             anyNumber = true;
         }
+    };
+    while (query.next())
+        countIn(query.value(0).toString());
+    // each number is proposed as if the drugs numbered before it were already stored
+    QStringList numbers;
+    for (int i = 0; i < count; ++i) {
+        const QString number = !anyNumber && !firstTaken ? first : prefix + QString::number(greatest + 1);
+        numbers << number;
+        countIn(number);
     }
-    if (!anyNumber && !firstTaken)
-        return first;
-    return prefix + QString::number(greatest + 1);
+    return numbers;
 }
 
 DrugNumbering::SaveResult DrugNumbering::setRule(const QString& prefix, const QString& initial, QString* error)

@@ -31,6 +31,8 @@ public:
     // The 药品编号 proposed for a new drug, or nothing when jb_ypbh has no row (or on a database error, which
     // fills `error`; `error` stays empty when there is simply no rule).
     std::optional<QString> next(QString* error = nullptr) const;
+    // The numbers `count` new drugs get when stored one after another, read in one pass over the catalogue.
+    std::optional<QStringList> next(int count, QString* error = nullptr) const;
 
     enum class SaveResult { Saved, BadLength, AlreadySet, Failed };
     // Sets the operator's rule once: the initial value, trimmed, must be 1 to 5 characters; a rule already set

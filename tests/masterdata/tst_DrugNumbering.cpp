@@ -19,6 +19,8 @@ class TstDrugNumbering : public QObject
 private slots:
     void next_data();
     void next();
+    void severalNumbersAreThoseOfOneDrugAfterAnother_data() { next_data(); }
+    void severalNumbersAreThoseOfOneDrugAfterAnother();
     void nothingWithoutARuleRow();
     void setRule_data();
     void setRule();
@@ -105,6 +107,29 @@ void TstDrugNumbering::next()
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QVERIFY(proposal.has_value());
     QCOMPARE(*proposal, expected);
+}
+
+void TstDrugNumbering::severalNumbersAreThoseOfOneDrugAfterAnother()
+{
+    QFETCH(QString, userSet);
+    QFETCH(QString, prefix);
+    QFETCH(QString, initial);
+    QFETCH(QStringList, numbers);
+
+    TestProgram program;
+    setRuleRow(program.db, userSet, prefix, initial);
+    addDrugsNumbered(program.db, numbers);
+    const std::optional<QStringList> run = DrugNumbering(program.db).next(4);
+    QVERIFY(run.has_value());
+    // the same as numbering and storing four drugs one at a time
+    QStringList oneByOne;
+    for (int i = 0; i < 4; ++i) {
+        const std::optional<QString> number = DrugNumbering(program.db).next();
+        QVERIFY(number.has_value());
+        oneByOne << *number;
+        addDrugsNumbered(program.db, {*number});
+    }
+    QCOMPARE(*run, oneByOne);
 }
 
 void TstDrugNumbering::nothingWithoutARuleRow()

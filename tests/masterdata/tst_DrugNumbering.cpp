@@ -19,8 +19,6 @@ class TstDrugNumbering : public QObject
 private slots:
     void next_data();
     void next();
-    void severalNumbersAreThoseOfOneDrugAfterAnother_data() { next_data(); }
-    void severalNumbersAreThoseOfOneDrugAfterAnother();
     void nothingWithoutARuleRow();
     void setRule_data();
     void setRule();
@@ -107,21 +105,11 @@ void TstDrugNumbering::next()
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QVERIFY(proposal.has_value());
     QCOMPARE(*proposal, expected);
-}
 
-void TstDrugNumbering::severalNumbersAreThoseOfOneDrugAfterAnother()
-{
-    QFETCH(QString, userSet);
-    QFETCH(QString, prefix);
-    QFETCH(QString, initial);
-    QFETCH(QStringList, numbers);
-
-    TestProgram program;
-    setRuleRow(program.db, userSet, prefix, initial);
-    addDrugsNumbered(program.db, numbers);
+    // several numbers at once are those of numbering and storing one drug after another
     const std::optional<QStringList> run = DrugNumbering(program.db).next(4);
     QVERIFY(run.has_value());
-    // the same as numbering and storing four drugs one at a time
+    QCOMPARE(run->value(0), expected);
     QStringList oneByOne;
     for (int i = 0; i < 4; ++i) {
         const std::optional<QString> number = DrugNumbering(program.db).next();

@@ -27,14 +27,19 @@ ModalDriver& ModalDriver::then(std::function<void(QWidget*)> step)
     return *this;
 }
 
+void ModalDriver::refuse(QWidget* window, const QString& expected)
+{
+    unexpected << QStringLiteral("expected %1, got %2 \"%3\"").arg(expected, window->objectName(), window->windowTitle());
+    if (auto* dialog = qobject_cast<QDialog*>(window))
+        dialog->reject();
+}
+
 ModalDriver& ModalDriver::answer(QMessageBox::StandardButton button)
 {
     return then([this, button](QWidget* w) {
         auto* box = qobject_cast<QMessageBox*>(w);
         if (!box) {
-            unexpected << QStringLiteral("expected a message box, got %1 \"%2\"").arg(w->objectName(), w->windowTitle());
-            if (auto* dialog = qobject_cast<QDialog*>(w))
-                dialog->reject();
+            refuse(w, QStringLiteral("a message box"));
             return;
         }
         texts << box->text();
@@ -51,9 +56,7 @@ ModalDriver& ModalDriver::chooseFile(int filterIndex, const QString& fileName)
     return then([this, filterIndex, fileName](QWidget* w) {
         auto* dialog = qobject_cast<QFileDialog*>(w);
         if (!dialog) {
-            unexpected << QStringLiteral("expected a file dialog, got %1 \"%2\"").arg(w->objectName(), w->windowTitle());
-            if (auto* other = qobject_cast<QDialog*>(w))
-                other->reject();
+            refuse(w, QStringLiteral("a file dialog"));
             return;
         }
         if (filterIndex >= 0) {

@@ -42,6 +42,8 @@ public:
 
 private:
     void poll();
+    // Records a window that is not the kind the step expects and rejects it.
+    void refuse(QWidget* window, const QString& expected);
 
     QTimer m_timer;
     QQueue<std::function<void(QWidget*)>> m_steps;

@@ -1,9 +1,12 @@
 // The catalogue import at hospital scale: a 20,000-row spreadsheet into a 20,000-drug catalogue.
 #include "HospitalData.h"
+#include "db/Database.h"
 #include "masterdata/DrugImport.h"
 #include "masterdata/TableFile.h"
 
 #include <QStringEncoder>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -38,9 +41,12 @@ void importSupplierList(benchmark::State& state)
         QTemporaryDir dir;
         Database db;
         QString error;
-        HospitalScale scale;
-        scale.warehouseBatches = scale.pharmacyBatches = scale.documents = 0;
-        if (!db.open(dir.filePath("d.mdb"), &error) || !fillHospitalDatabase(db, scale, &error)) {
+        // a hospital's catalogue of 20,000 drugs, among them those every tenth row of the list repeats
+        const Statement catalogue{
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<20000)"
+            " INSERT INTO jb_yp(名称, 规格, 单位, 药品编号) SELECT '药品'||i, (i%50)||'mg*'||(i%30)||'片', '盒', 10000+i FROM n",
+            {}};
+        if (!db.open(dir.filePath("d.mdb"), &error) || !db.exec(catalogue, &error)) {
             state.SkipWithError(qPrintable(error));
             return;
         }

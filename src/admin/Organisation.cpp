@@ -14,6 +14,8 @@ Organisation::Info Organisation::load(bool* found, QString* error) const
 bool Organisation::save(const Info& info, QString* error)
 {
     Transaction tx(m_db, error);
+    if (!tx.isActive())
+        return false;
     bool ok = false;
     const bool exists = m_db.hasRows({"SELECT 1 FROM Public_UserInfo", {}}, error, &ok);
     if (!ok)

@@ -3,7 +3,6 @@
 #include "db/Schema.h"
 
 #include <QAtomicInt>
-#include <QFileInfo>
 #include <QSqlError>
 
 namespace {
@@ -19,8 +18,42 @@ QString containsPattern(const QString& text)
 
 QString errorText(const QSqlError& error)
 {
+    // the operator reads what went wrong and what became of the work in Chinese; the driver's own text only
+    // accompanies faults that have no plain explanation
+    bool isNumber = false;
+    const int code = error.nativeErrorCode().toInt(&isNumber) & 0xff;
+    const QString unchanged = QStringLiteral("本次操作没有完成，数据库中已有的数据没有改变。");
+    if (isNumber) {
+        switch (code) {
+        case 5: // busy
+        case 6: // locked
+            return QStringLiteral("数据库正忙：另一个程序或另一台电脑正在使用数据库，等待超时。") + unchanged
+                   + QStringLiteral("请稍后再试。");
+        case 13: // full
+            return QStringLiteral("磁盘空间已满，无法写入数据库。") + unchanged
+                   + QStringLiteral("请清理磁盘空间后再试。");
+        case 3: // permission
+        case 8: // read-only
+            return QStringLiteral("数据库文件是只读的（或没有写入权限），无法写入。") + unchanged
+                   + QStringLiteral("请检查 d.mdb 和程序目录的权限。");
+        case 14: // cannot open
+            return QStringLiteral("无法打开或创建数据库文件，请检查文件所在的文件夹是否存在、是否允许写入。") + unchanged;
+        case 10: // disk i/o
+            return QStringLiteral("读写数据库文件时发生磁盘错误。") + unchanged;
+        case 11: // corrupt
+        case 26: // not a database
+            return QStringLiteral("数据库文件已损坏，或者不是本系统的数据库文件。");
+        case 19: // constraint: the database's own wording; a trigger's raise() carries a message of ours
+            if (error.databaseText().contains(QStringLiteral("constraint failed")))
+                return QStringLiteral("要保存的数据与数据库中已有的数据冲突（例如单据号重复）。") + unchanged;
+            return error.databaseText().trimmed();
+        default:
+            break;
+        }
+    }
     const QString text = error.databaseText().trimmed();
-    return text.isEmpty() ? error.text().trimmed() : text;
+    return QStringLiteral("数据库操作失败。") + unchanged + QStringLiteral("\n（%1）")
+        .arg(text.isEmpty() ? error.text().trimmed() : text);
 }
 
 Database::Database()
@@ -36,11 +69,11 @@ Database::~Database()
 bool Database::open(const QString& path, QString* error)
 {
     close();
-    const bool isNew = !QFileInfo::exists(path);
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        // another copy of the program may be saving: a statement waits for it rather than failing at once
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
         if (!db.open()) {
             if (error)
                 *error = errorText(db.lastError());
@@ -50,7 +83,7 @@ bool Database::open(const QString& path, QString* error)
         }
     }
     m_path = path;
-    if (!Schema::ensure(*this, isNew, error)) {
+    if (!Schema::ensure(*this, error)) {
         close();
         return false;
     }

@@ -16,8 +16,12 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
+    // How long a statement waits for another copy of the program that holds the file before it fails.
+    static constexpr int BusyTimeoutMs = 30000;
+
     // Opens the file, creating it with the full schema and the first-run content when it does not exist;
-    // an existing file is opened as it is and only gets what its schema lacks.
+    // an existing file is opened as it is and only gets what its schema lacks (and its first-run content when
+    // it holds no operator yet).
     bool open(const QString& path, QString* error);
     void close();
     bool isOpen() const;
@@ -40,5 +44,5 @@ private:
     QString m_path;
 };
 
-// Reads an error text the way the operator should see it.
+// The error as the operator should read it: in Chinese, saying what became of the work.
 QString errorText(const QSqlError& error);

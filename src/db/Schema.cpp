@@ -159,15 +159,18 @@ const QStringList& extras()
     return s;
 }
 
-bool ensure(Database& db, bool isNew, QString* error)
+bool ensure(Database& db, QString* error)
 {
+    // Everything below is decided and written inside one immediate transaction: a second copy of the program
+    // opening the same file waits here and then finds the work done, and a start cut short leaves either nothing
+    // or everything.
     Transaction tx(db, error);
     if (!tx.isActive())
         return false;
     for (const Table& table : tables()) {
         if (!db.exec({createStatement(table), {}}, error))
             return false;
-        if (!isNew && !addMissingColumns(db, table, error))
+        if (!addMissingColumns(db, table, error))
             return false;
     }
     for (const QString& sql : extras()) {
@@ -176,9 +179,26 @@ bool ensure(Database& db, bool isNew, QString* error)
     }
     if (!TextSearch::ensure(db, error) || !DocumentSums::ensure(db, error))
         return false;
-    if (isNew && !seedFirstRun(db, error))
+    // a file without any operator is new, or its first start never finished: it gets the first-run content
+    bool ok = false;
+    const bool hasOperator = db.hasRows({QStringLiteral("select 1 from Public_User limit 1"), {}}, error, &ok);
+    if (!ok)
+        return false;
+    if (!hasOperator && !seedFirstRun(db, error))
+        return false;
+    if (!roundStock(db, error))
         return false;
     return tx.commit(error);
+}
+
+bool roundStock(Database& db, QString* error)
+{
+    for (const QString table : {QStringLiteral("yk_kcsub"), QStringLiteral("yf_kcsub")}) {
+        if (!db.exec({QStringLiteral("update %1 set 结存 = round(结存, 4) where 结存 <> round(结存, 4)").arg(table), {}},
+                     error))
+            return false;
+    }
+    return true;
 }
 
 bool seedFirstRun(Database& db, QString* error)

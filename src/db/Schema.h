@@ -24,8 +24,11 @@ const QList<Table>& tables();
 // Indexes, full-text tables and triggers, each created only when missing.
 const QStringList& extras();
 
-// Creates what is missing (tables, columns, indexes); a new file also gets the first-run content.
-bool ensure(Database& db, bool isNew, QString* error);
+// Creates what is missing (tables, columns, indexes) in one transaction; a file without any operator (a new
+// file, or one whose first start was cut short) also gets the first-run content.
+bool ensure(Database& db, QString* error);
 bool seedFirstRun(Database& db, QString* error);
+// Stock is kept to 4 decimal places: rounds batch rows that still carry the residue of unrounded sums.
+bool roundStock(Database& db, QString* error);
 
 } // namespace Schema

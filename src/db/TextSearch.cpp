@@ -88,7 +88,9 @@ Statement narrowed(const Statement& condition, const QString& table, const QStri
 {
     const QString t = text.trimmed();
     const Index* ix = indexOf(table);
-    if (!ix || t.size() < 3 || columns.isEmpty())
+    // the trigram index answers only texts of three characters or more; a character outside the Basic
+    // Multilingual Plane (an emoji, 𠀀) is one character in two UTF-16 units
+    if (!ix || t.toUcs4().size() < 3 || columns.isEmpty())
         return condition;
     Statement s{QStringLiteral("(%1) and id in (select rowid from %2 where %2 match ?)").arg(condition.sql, ix->index),
                 condition.values};

@@ -40,8 +40,8 @@ QSqlRecord catalogueRow(Database& db, const QString& stockName, QString* error, 
 double currentStock(Database& db, StoreSide side, const QString& store, const QString& stockName, QString* error,
                     bool* ok);
 // Books a line into the stock of `store`: the row of this store with the same stock name, unit, the three
-// prices, batch number and dates gets the quantity added; without such a row a new batch row is created with
-// the catalogue's codes, number, supplier, category and barcode.
+// prices, batch number and dates gets the quantity added (结存 is kept to 4 decimal places); without such a row
+// a new batch row is created with the catalogue's codes, number, supplier, category and barcode.
 bool raiseStock(Database& db, StoreSide side, const QString& store, const DocumentLine& line, QString* error);
 
 } // namespace StockRule

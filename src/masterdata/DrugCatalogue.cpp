@@ -3,6 +3,8 @@
 #include "db/Database.h"
 #include "db/TextSearch.h"
 
+#include <cmath>
+
 namespace {
 
 const QString Number = QStringLiteral("药品编号");
@@ -123,8 +125,9 @@ bool DrugCatalogue::validate(const QStringList& record, QString* message)
             continue;
         const QString text = record.value(i).trimmed();
         bool ok = true;
+        // NaN and infinity read as numbers but cannot be stored as one
         if (!text.isEmpty())
-            text.toDouble(&ok);
+            ok = std::isfinite(text.toDouble(&ok)) && ok;
         if (!ok) {
             if (message)
                 *message = QStringLiteral("“%1”不是有效的数字：%2").arg(columns()[i], text);

@@ -15,6 +15,8 @@ private slots:
     void newFileGetsFirstRunContent();
     void declaredDefaultsApply();
     void existingFileIsOpenedAsItIsAndGetsMissingColumns();
+    void fileWhoseFirstStartWasCutShortGetsItsContentOnce();
+    void openingRoundsStockResidueOnce();
     void transactionRollsBackUnlessCommitted();
     void valuesAreBoundNotPasted();
     void likePatternMatchesTypedWildcardsLiterally();
@@ -137,6 +139,53 @@ void TstSchema::existingFileIsOpenedAsItIsAndGetsMissingColumns()
     QCOMPARE(db.value({"SELECT count(*) FROM jb_ypbh", {}}).toInt(), 0);
     QVERIFY(db.connection().record("Public_User").indexOf("dayworm") >= 0);
     QVERIFY(db.connection().tables().contains("yf_kcsub"));
+}
+
+void TstSchema::fileWhoseFirstStartWasCutShortGetsItsContentOnce()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("d.mdb");
+    {
+        Database db;
+        QVERIFY(db.open(path, nullptr));
+        // the tables exist, the first-run content does not: a start that died before its content was stored
+        for (const char* table : {"Public_User", "jb_ypbh", "jb_lx", "jb_dw", "jb_ykf"})
+            QVERIFY(db.exec({QString("delete from %1").arg(table), {}}));
+    }
+    for (int start = 0; start < 2; ++start) {
+        Database db;
+        QString error;
+        QVERIFY2(db.open(path, &error), qPrintable(error));
+        QCOMPARE(db.value({"select group_concat(bh) from Public_User", {}}).toString(), "1000");
+        QCOMPARE(db.value({"select count(*) from jb_ypbh", {}}).toInt(), 1);
+        QCOMPARE(db.value({"select count(*) from jb_lx", {}}).toInt(), 4);
+        QCOMPARE(db.value({"select count(*) from jb_dw", {}}).toInt(), 8);
+        QCOMPARE(db.value({"select count(*) from jb_ykf", {}}).toInt(), 3);
+    }
+}
+
+void TstSchema::openingRoundsStockResidueOnce()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("d.mdb");
+    {
+        Database db;
+        QVERIFY(db.open(path, nullptr));
+        // stock written as unrounded sums by an older program
+        const QList<QVariantList> rows{{"中心药库", 0.1 + 0.2 - 0.3}, {"中心药库", 10.000000000001},
+                                       {"中心药库", 2.5}, {"中心药库", QVariant()}};
+        for (const QVariantList& r : rows)
+            QVERIFY(db.exec({"insert into yk_kcsub(药库, 名称, 结存) values(?, 'a', ?)", r}));
+        QVERIFY(db.exec({"insert into yf_kcsub(药房, 名称, 结存) values('门诊药房', 'b', ?)", {-6.8e-13}}));
+        QVERIFY(db.value({"select count(*) from yk_kcsub where 结存 <> round(结存, 4)", {}}).toInt() == 2);
+    }
+    Database db;
+    QString error;
+    QVERIFY2(db.open(path, &error), qPrintable(error));
+    QCOMPARE(db.value({"select group_concat(ifnull(结存, 'null'), ',') from yk_kcsub order by id", {}}).toString(),
+             "0.0,10.0,2.5,null");
+    QCOMPARE(db.value({"select 结存 from yf_kcsub", {}}).toDouble(), 0.0);
+    QCOMPARE(db.value({"select count(*) from yf_kcsub where 结存 = 0", {}}).toInt(), 1);
 }
 
 void TstSchema::transactionRollsBackUnlessCommitted()

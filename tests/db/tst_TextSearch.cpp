@@ -60,7 +60,9 @@ void TstTextSearch::narrowedSearchFindsExactlyWhatLikeFinds_data()
     QTest::addColumn<QString>("text");
     for (const char* table : {"jb_yp", "yk_kcsub", "yf_kcsub"}) {
         const QStringList texts{"amx", "AMX", "Amxl", "mx", "x", "a%b", "%", "_1", "a_1", "O'B", "\"q\"", "xyz",
-                                "6901234567890", "0123", "中文", "中文ab", "ａｍｘ", "  amx  ", "LJN", "BAS"};
+                                "6901234567890", "0123", "中文", "中文ab", "ａｍｘ", "  amx  ", "LJN", "BAS",
+                                // characters outside the Basic Multilingual Plane take two UTF-16 units each
+                                "😀", "a😀", "😀😀", "😀😀😀", "𠀀", "𠀀1", "x😀y", "A😀B"};
         for (const QString& text : texts)
             QTest::newRow(qPrintable(QString(table) + " " + text)) << QString(table) << text;
     }
@@ -75,16 +77,16 @@ void TstTextSearch::narrowedSearchFindsExactlyWhatLikeFinds()
     const QList<QStringList> rows{
         {"AMXLJN", "BASSEG", "A01", "6901234567890"}, {"amxl", "bas", "z9", ""}, {"XY", "SA", "a%b1", "0123"},
         {"BLF", "ABC", "a_1", "69012345678"},          {"O'BRIEN", "\"Q\"", "中文AB", ""}, {"", "", "", ""},
-        {"ＡＭＸ", "ｂａｓ", "x", "中文ab"},
+        {"ＡＭＸ", "ｂａｓ", "x", "中文ab"},           {"A😀B", "𠀀1X", "😀😀", ""},
     };
     for (const QStringList& r : rows)
         addCodes(db, table, r);
     QVERIFY(db.exec({"insert into " + table + "(名称) values('无码')", {}})); // codes left null
     const auto [plain, narrowed] = bothWays(db, table, text);
     QCOMPARE(narrowed, plain);
-    // three characters and more go through the index; fewer cannot
+    // three characters (not UTF-16 units) and more go through the index; fewer cannot
     const bool throughIndex = TextSearch::narrowed({"1", {}}, table, Codes, text).sql.contains(" match ?");
-    QCOMPARE(throughIndex, text.trimmed().size() >= 3);
+    QCOMPARE(throughIndex, text.trimmed().toUcs4().size() >= 3);
 }
 
 void TstTextSearch::indexFollowsInsertsUpdatesAndDeletes()

@@ -35,11 +35,16 @@ bool clickButton(QWidget* window, const QString& name)
 
 void typeText(QWidget* widget, const QString& text)
 {
-    for (const QChar c : text) {
-        if (c.unicode() < 128)
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.unicode() < 128) {
             QTest::keyClick(widget, c.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            continue;
+        }
+        // a character outside the Basic Multilingual Plane arrives whole, in one event
+        const int units = c.isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, text.mid(i, units), Qt::NoModifier);
+        i += units - 1;
     }
 }
 

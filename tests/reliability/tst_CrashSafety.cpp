@@ -1,0 +1,92 @@
+#include "db/Database.h"
+#include "support/Fixtures.h"
+#include "support/Saver.h"
+#include "support/StockAudit.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+// A program killed (SIGKILL) at any moment leaves every document whole or absent, and a file it can start from.
+class TstCrashSafety : public QObject
+{
+    Q_OBJECT
+private slots:
+    void killedDuringSavesLeavesEveryDocumentWholeOrAbsent();
+    void killedDuringFirstStartLeavesNothingOrEverything();
+};
+
+void TstCrashSafety::killedDuringSavesLeavesEveryDocumentWholeOrAbsent()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("d.mdb");
+    {
+        Database db;
+        QVERIFY(db.open(path, nullptr));
+        Fixtures::addDrug(db);
+        Fixtures::addDrug(db, {{"名称", "头孢克肟片"}, {"规格", "0.1g*6"}, {"产地", "白云山"}, {"单位", "片"}});
+        Fixtures::addDrug(db, {{"名称", "板蓝根颗粒"}, {"规格", "10g*20"}, {"产地", "广州"}, {"单位", "袋"}});
+    }
+    QRandomGenerator random(20261212);
+    const int rounds = Saver::rounds(15);
+    int saves = 0;
+    for (int round = 0; round < rounds; ++round) {
+        std::unique_ptr<QProcess> saver(Saver::start({"book", path, QString::number(round), "0"}));
+        QVERIFY2(saver->waitForStarted(), qPrintable(saver->errorString()));
+        // now during the start, mostly in the middle of saving
+        QTest::qWait(random.bounded(20, 600));
+        saver->kill(); // SIGKILL
+        QVERIFY(saver->waitForFinished());
+        saves += QString::fromUtf8(saver->readAllStandardOutput()).count("saved ");
+
+        Database db;
+        QString error;
+        QVERIFY2(db.open(path, &error), qPrintable(QString("round %1: %2").arg(round).arg(error)));
+        const QStringList faults = StockAudit::faults(db);
+        QVERIFY2(faults.isEmpty(), qPrintable(QString("round %1:\n").arg(round) + faults.join('\n')));
+    }
+    // the rounds did book documents, and these are all still there
+    Database db;
+    QVERIFY(db.open(path, nullptr));
+    const int stored = Fixtures::count(db, "yk_rk") + Fixtures::count(db, "yk_ck") + Fixtures::count(db, "yf_rk")
+                       + Fixtures::count(db, "yf_ck");
+    QVERIFY2(saves > 0, "no save finished before the kills");
+    QVERIFY2(stored >= saves, qPrintable(QString("%1 documents reported saved, %2 stored").arg(saves).arg(stored)));
+    qInfo("%d rounds killed, %d documents saved before the kills", rounds, saves);
+
+    // the audit is no formality: a changed stock and a lost line are both reported
+    QVERIFY(db.exec({"update yk_kcsub set 结存 = 结存 + 1 where id = (select min(id) from yk_kcsub)", {}}));
+    QVERIFY(db.exec({"delete from yk_ckyp where rowid = (select min(rowid) from yk_ckyp)", {}}));
+    const QString found = StockAudit::faults(db).join('\n');
+    QVERIFY2(found.contains("stock differs from its lines"), qPrintable(found));
+    QVERIFY2(found.contains("yk_kcsub"), qPrintable(found));
+}
+
+void TstCrashSafety::killedDuringFirstStartLeavesNothingOrEverything()
+{
+    QRandomGenerator random(1212);
+    const int rounds = Saver::rounds(15);
+    for (int round = 0; round < rounds; ++round) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("d.mdb");
+        std::unique_ptr<QProcess> saver(Saver::start({"open", path}));
+        QVERIFY(saver->waitForStarted());
+        QTest::qWait(random.bounded(0, 120));
+        saver->kill(); // SIGKILL, unless it finished first
+        saver->waitForFinished();
+        QCOMPARE(saver->state(), QProcess::NotRunning);
+
+        // the next start finds a file it can log in to, with the first-run content exactly once
+        Database db;
+        QString error;
+        QVERIFY2(db.open(path, &error), qPrintable(error));
+        QCOMPARE(db.value({"select group_concat(bh) from Public_User", {}}).toString(), QString("1000"));
+        QCOMPARE(Fixtures::count(db, "jb_ykf"), 3);
+        QCOMPARE(Fixtures::count(db, "jb_dw"), 8);
+        QCOMPARE(Fixtures::count(db, "jb_lx"), 4);
+        QCOMPARE(Fixtures::count(db, "jb_ypbh"), 1);
+        QCOMPARE(db.value({"pragma integrity_check", {}}).toString(), QString("ok"));
+    }
+}
+
+QTEST_GUILESS_MAIN(TstCrashSafety)
+#include "tst_CrashSafety.moc"

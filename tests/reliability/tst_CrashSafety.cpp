@@ -19,13 +19,7 @@ void TstCrashSafety::killedDuringSavesLeavesEveryDocumentWholeOrAbsent()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("d.mdb");
-    {
-        Database db;
-        QVERIFY(db.open(path, nullptr));
-        Fixtures::addDrug(db);
-        Fixtures::addDrug(db, {{"名称", "头孢克肟片"}, {"规格", "0.1g*6"}, {"产地", "白云山"}, {"单位", "片"}});
-        Fixtures::addDrug(db, {{"名称", "板蓝根颗粒"}, {"规格", "10g*20"}, {"产地", "广州"}, {"单位", "袋"}});
-    }
+    QVERIFY(Saver::createFile(path));
     QRandomGenerator random(20261212);
     const int rounds = Saver::rounds(15);
     int saves = 0;

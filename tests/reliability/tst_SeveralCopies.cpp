@@ -51,9 +51,7 @@ void TstSeveralCopies::copiesStartingTogetherOnANewFileSeedItOnce()
 
 void TstSeveralCopies::copiesBookingAtOnceLoseNothing_data()
 {
-    QTest::addColumn<int>("copies");
-    QTest::newRow("2 copies") << 2;
-    QTest::newRow("4 copies") << 4;
+    copiesStartingTogetherOnANewFileSeedItOnce_data();
 }
 
 void TstSeveralCopies::copiesBookingAtOnceLoseNothing()
@@ -61,12 +59,7 @@ void TstSeveralCopies::copiesBookingAtOnceLoseNothing()
     QFETCH(int, copies);
     QTemporaryDir dir;
     const QString path = dir.filePath("d.mdb");
-    {
-        Database db;
-        QVERIFY(db.open(path, nullptr));
-        Fixtures::addDrug(db);
-        Fixtures::addDrug(db, {{"名称", "头孢克肟片"}, {"规格", "0.1g*6"}, {"产地", "白云山"}, {"单位", "片"}});
-    }
+    QVERIFY(Saver::createFile(path));
     const int documents = Saver::rounds(15) * 2;
     std::vector<std::unique_ptr<QProcess>> savers;
     for (int i = 0; i < copies; ++i)

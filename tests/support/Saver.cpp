@@ -1,5 +1,8 @@
 #include "support/Saver.h"
 
+#include "db/Database.h"
+#include "support/Fixtures.h"
+
 #include <QCoreApplication>
 #include <QDir>
 
@@ -17,6 +20,17 @@ QProcess* start(const QStringList& arguments, QObject* parent)
     process->setArguments(arguments);
     process->start();
     return process;
+}
+
+bool createFile(const QString& path)
+{
+    Database db;
+    if (!db.open(path, nullptr))
+        return false;
+    Fixtures::addDrug(db);
+    Fixtures::addDrug(db, {{"名称", "头孢克肟片"}, {"规格", "0.1g*6"}, {"产地", "白云山"}, {"单位", "片"}});
+    Fixtures::addDrug(db, {{"名称", "板蓝根颗粒"}, {"规格", "10g*20"}, {"产地", "广州"}, {"单位", "袋"}});
+    return true;
 }
 
 int rounds(int quick)

@@ -10,6 +10,8 @@ namespace Saver {
 QString program();
 // Starts `ykyf_saver <arguments>`; the caller owns the process.
 QProcess* start(const QStringList& arguments, QObject* parent = nullptr);
+// Creates a new database file at `path` with a catalogue of three drugs for the booking program to book.
+bool createFile(const QString& path);
 // How many rounds a reliability test runs: YKYF_RELIABILITY_ROUNDS when set (the full count of
 // `make reliability`), else `quick`.
 int rounds(int quick);

@@ -84,13 +84,15 @@ bool ensure(Database& db, QString* error)
     return true;
 }
 
-Statement narrowed(const Statement& condition, const QString& table, const QStringList& columns, const QString& text)
+Statement narrowed(const Statement& condition, const QString& table, const QStringList& columns, const QString& text,
+                   const QString& key)
 {
     const QString t = text.trimmed();
     const Index* ix = indexOf(table);
     if (!ix || t.size() < 3 || columns.isEmpty())
         return condition;
-    Statement s{QStringLiteral("(%1) and id in (select rowid from %2 where %2 match ?)").arg(condition.sql, ix->index),
+    Statement s{QStringLiteral("(%1) and %3 in (select rowid from %2 where %2 match ?)")
+                    .arg(condition.sql, ix->index, key),
                 condition.values};
     s.values << matchExpression(columns, t);
     return s;

@@ -1,6 +1,7 @@
 // Opening the limit, batch-detail, expiry and supplier-payment windows on a database at the scale of a large
 // hospital (see HospitalData.h): the first screen of the list and the one aggregate of the totals line, through the
-// program's statements, each beside a plain formulation that walks every row and lets SQLite use no index of ours.
+// program's statements, each beside a plain formulation that walks every row and does without the indexes made for
+// these windows.
 // Build with `cmake --build build --target bench_StockViews` and run build/bin/bench_StockViews.
 #include "HospitalData.h"
 #include "documents/SupplierPayments.h"
@@ -53,8 +54,9 @@ void plainView(benchmark::State& state, const Statement& list, const Statement& 
     }
 }
 
+// Without the catalogue's stock-name index SQLite runs through the drugs and finds their batches by name.
 const QString PlainJoin = QStringLiteral(
-    "FROM yk_kcsub a NOT INDEXED, jb_yp b NOT INDEXED WHERE a.名称 = b.名称||'\\'||b.规格||'\\'||b.产地 AND ");
+    "FROM yk_kcsub a, jb_yp b NOT INDEXED WHERE a.名称 = b.名称||'\\'||b.规格||'\\'||b.产地 AND ");
 
 void shortageView(benchmark::State& state)
 {

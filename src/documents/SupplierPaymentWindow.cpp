@@ -1,6 +1,7 @@
 #include "documents/SupplierPaymentWindow.h"
 
 #include "app/AppContext.h"
+#include "ui/ChoiceList.h"
 #include "ui/Messages.h"
 #include "ui/PeriodSelector.h"
 #include "ui/RecordGrid.h"
@@ -238,13 +239,7 @@ PaymentQueryWindow::PaymentQueryWindow(AppContext& ctx, QWidget* parent, QDate t
     m_total->setObjectName("lblC");
     m_grid->setObjectName("dbgrdh1");
     setLedgerColumns(m_grid);
-    QString error;
-    bool ok = false;
-    const QStringList suppliers = SupplierPayments::suppliers(ctx.db, &error, &ok);
-    if (!ok)
-        showDatabaseError(this, error);
-    m_supplier->addItems(suppliers);
-    m_supplier->setCurrentIndex(-1);
+    fillChoiceList(m_supplier, ctx.db, {QStringLiteral("Select jhs from jb_jhs order by id"), {}}, true, this);
     m_supplier->clearEditText();
 
     auto* run = button("btnGDYP", QStringLiteral("开始查询 F2"));

@@ -109,12 +109,4 @@ bool readTotalText(Database& db, const Query& query, QString* text, QString* err
     return true;
 }
 
-QStringList suppliers(Database& db, QString* error, bool* ok)
-{
-    QStringList names;
-    for (const QSqlRecord& r : db.records({QStringLiteral("Select jhs from jb_jhs order by id"), {}}, error, ok))
-        names << r.value(0).toString().trimmed();
-    return names;
-}
-
 } // namespace SupplierPayments

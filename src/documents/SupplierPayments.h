@@ -57,7 +57,4 @@ std::optional<Query> query(const QString& paid, const QString& supplier, const P
 // The total line: the query's label and its sum, "已付款：90.0000"; a sum over no rows shows 0.0000.
 bool readTotalText(Database& db, const Query& query, QString* text, QString* error);
 
-// The suppliers the query offers: every jhs of jb_jhs, trimmed.
-QStringList suppliers(Database& db, QString* error, bool* ok);
-
 } // namespace SupplierPayments

@@ -1,9 +1,7 @@
 #include "views/ExpiryView.h"
 
 #include "db/Database.h"
-#include "db/TextSearch.h"
 #include "printing/ReportData.h"
-#include "ui/SearchText.h"
 
 #include <QRegularExpression>
 
@@ -42,16 +40,10 @@ StockQuery listing(StoreSide side, QDate cutoff)
 
 std::optional<StockQuery> quickSearch(StoreSide side, QDate cutoff, const QString& text)
 {
-    const QString t = text.trimmed();
-    if (!isCodeText(text) || t.isEmpty())
+    const auto codes = StockStatus::codeCondition(side, text);
+    if (!codes)
         return std::nullopt;
-    const QString pattern = containsPattern(t);
-    const Statement codes = TextSearch::narrowed(
-        {QStringLiteral("拼音码 like ? escape '\\' or 五笔码 like ? escape '\\' or 自编码 like ? escape '\\'"
-                        " or 条形码 like ? escape '\\'"),
-         {pattern, pattern, pattern, pattern}},
-        side.table("kcsub"), {"拼音码", "五笔码", "自编码", "条形码"}, t);
-    return build(side, cutoff, codes);
+    return build(side, cutoff, *codes);
 }
 
 bool readTotals(Database& db, const Statement& totals, ExpiryTotals* result, QString* error)

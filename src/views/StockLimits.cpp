@@ -1,9 +1,7 @@
 #include "views/StockLimits.h"
 
 #include "db/Database.h"
-#include "db/TextSearch.h"
 #include "printing/ReportData.h"
-#include "ui/SearchText.h"
 
 namespace StockLimits {
 
@@ -53,16 +51,10 @@ StockQuery listing(StoreSide side, LimitMode mode)
 
 std::optional<StockQuery> quickSearch(StoreSide side, LimitMode mode, const QString& text)
 {
-    const QString t = text.trimmed();
-    if (!isCodeText(text) || t.isEmpty())
+    const auto codes = StockStatus::codeCondition(side, text, QStringLiteral("a"));
+    if (!codes)
         return std::nullopt;
-    const QString pattern = containsPattern(t);
-    const Statement codes = TextSearch::narrowed(
-        {QStringLiteral("a.拼音码 like ? escape '\\' or a.五笔码 like ? escape '\\' or a.自编码 like ? escape '\\'"
-                        " or a.条形码 like ? escape '\\'"),
-         {pattern, pattern, pattern, pattern}},
-        side.table("kcsub"), {"拼音码", "五笔码", "自编码", "条形码"}, t, QStringLiteral("a.id"));
-    return build(side, mode, codes);
+    return build(side, mode, *codes);
 }
 
 bool readTotals(Database& db, const Statement& totals, LimitTotals* result, QString* error)

@@ -108,10 +108,14 @@ QStringList buildExtras()
           << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1ckyp_djh ON %1ckyp(单据号)").arg(p)
           << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1ckyp_mc ON %1ckyp(名称)").arg(p)
           << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1kcsub_mc ON %1kcsub(名称, 批号)").arg(p)
+          << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1kcsub_yxq ON %1kcsub(有效期)").arg(p)
           << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1tj_sj ON %1tj(时间)").arg(p)
           << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1tj_mc ON %1tj(名称)").arg(p);
     }
     s << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_jb_yp_mc_gg ON jb_yp(名称, 规格)")
+      // the limit views join each batch row to its drug through the stock name 名称\规格\产地
+      << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_jb_yp_stockname ON jb_yp(名称 || '\\' || 规格 || '\\' || 产地)")
+      << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_jb_ghsfk_sffk ON jb_ghsfk(是否付款)")
       << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_jb_ghsfk_rksj ON jb_ghsfk(入库时间)")
       << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_jb_ghsfk_fksj ON jb_ghsfk(付款时间)")
       << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_jb_ghsfk_ghs ON jb_ghsfk(供货商)")

@@ -84,7 +84,8 @@ bool ensure(Database& db, QString* error)
     return true;
 }
 
-Statement narrowed(const Statement& condition, const QString& table, const QStringList& columns, const QString& text)
+Statement narrowed(const Statement& condition, const QString& table, const QStringList& columns, const QString& text,
+                   const QString& key)
 {
     const QString t = text.trimmed();
     const Index* ix = indexOf(table);
@@ -92,7 +93,8 @@ Statement narrowed(const Statement& condition, const QString& table, const QStri
     // Multilingual Plane (an emoji, 𠀀) is one character in two UTF-16 units
     if (!ix || t.toUcs4().size() < 3 || columns.isEmpty())
         return condition;
-    Statement s{QStringLiteral("(%1) and id in (select rowid from %2 where %2 match ?)").arg(condition.sql, ix->index),
+    Statement s{QStringLiteral("(%1) and %3 in (select rowid from %2 where %2 match ?)")
+                    .arg(condition.sql, ix->index, key),
                 condition.values};
     s.values << matchExpression(columns, t);
     return s;

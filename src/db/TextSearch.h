@@ -28,7 +28,8 @@ bool ensure(Database& db, QString* error);
 
 // Joins `condition` (with its values) by `and` to a narrowing through the index of `table` over `columns`, for the
 // typed `text`. Text shorter than three characters is not narrowed (a trigram needs three), nor is a table
-// without an index.
-Statement narrowed(const Statement& condition, const QString& table, const QStringList& columns, const QString& text);
+// without an index. `key` names the table's id where a join makes a bare `id` ambiguous ("a.id").
+Statement narrowed(const Statement& condition, const QString& table, const QStringList& columns, const QString& text,
+                   const QString& key = QStringLiteral("id"));
 
 } // namespace TextSearch

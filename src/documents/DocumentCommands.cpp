@@ -2,6 +2,7 @@
 #include "documents/PriceAdjustmentWindow.h"
 #include "documents/StockInWindow.h"
 #include "documents/StockOutWindow.h"
+#include "documents/SupplierPaymentWindow.h"
 
 // The windows that the main window's commands of this subsystem open.
 void addDocumentWindows(CommandWindows& windows)
@@ -37,4 +38,6 @@ void addDocumentWindows(CommandWindows& windows)
     windows.add("N091", warehouseOut);
     windows.add("N082", pharmacyOut);
     windows.add("N092", pharmacyOut);
+
+    windows.add("N23", [](AppContext& ctx, QWidget* parent) -> QDialog* { return new SupplierPaymentWindow(ctx, parent); });
 }

@@ -28,16 +28,25 @@ StockQuery opening(StoreSide side)
 
 std::optional<StockQuery> quickSearch(StoreSide side, const QString& text)
 {
+    const auto codes = codeCondition(side, text);
+    if (!codes)
+        return std::nullopt;
+    return build(side, QStringLiteral("结存<>0 and (%1)").arg(codes->sql), codes->values);
+}
+
+std::optional<Statement> codeCondition(StoreSide side, const QString& text, const QString& alias)
+{
     const QString t = text.trimmed();
     if (!isCodeText(text) || t.isEmpty())
         return std::nullopt;
+    const QString a = alias.isEmpty() ? QString() : alias + '.';
     const QString pattern = containsPattern(t);
-    const Statement condition = TextSearch::narrowed(
-        {QStringLiteral("结存<>0 and (拼音码 like ? escape '\\' or 五笔码 like ? escape '\\'"
-                        " or 自编码 like ? escape '\\' or 条形码 like ? escape '\\')"),
+    return TextSearch::narrowed(
+        {QStringLiteral("%1拼音码 like ? escape '\\' or %1五笔码 like ? escape '\\' or %1自编码 like ? escape '\\'"
+                        " or %1条形码 like ? escape '\\'")
+             .arg(a),
          {pattern, pattern, pattern, pattern}},
-        side.table("kcsub"), {"拼音码", "五笔码", "自编码", "条形码"}, t);
-    return build(side, condition.sql, condition.values);
+        side.table("kcsub"), {"拼音码", "五笔码", "自编码", "条形码"}, t, a + QStringLiteral("id"));
 }
 
 StockQuery advanced(StoreSide side, const QList<StockCriterion>& criteria)

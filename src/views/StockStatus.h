@@ -47,6 +47,11 @@ std::optional<StockQuery> quickSearch(StoreSide side, const QString& text);
 // ticked every row is listed. Rows with 结存 0 are listed too.
 StockQuery advanced(StoreSide side, const QList<StockCriterion>& criteria);
 
+// The condition of the stock views' quick search: 拼音码, 五笔码, 自编码 or 条形码 of the batch row contains the
+// trimmed text. `alias` qualifies the columns where the batch table is joined ("a"). Nothing for text with a
+// double-byte character or only blanks.
+std::optional<Statement> codeCondition(StoreSide side, const QString& text, const QString& alias = {});
+
 bool readTotals(Database& db, const Statement& totals, StockTotals* result, QString* error);
 // "合计：记录条数[3] 数量[20.00] 批发价[…] 实进价[…] 零售价[…]"
 QString totalsText(const StockTotals& totals);

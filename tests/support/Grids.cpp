@@ -31,12 +31,12 @@ static QPoint rowPoint(RecordGrid* grid, int row)
     return grid->visualRect(index).center();
 }
 
-bool selectRow(RecordGrid* grid, const QString& field, const QString& value)
+bool selectRow(RecordGrid* grid, const QString& field, const QString& value, Qt::KeyboardModifiers modifiers)
 {
     const int row = findRow(grid, field, value);
     if (row < 0)
         return false;
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rowPoint(grid, row));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers, rowPoint(grid, row));
     return grid->currentRowIndex() == row;
 }
 

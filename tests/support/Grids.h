@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringList>
+#include <Qt>
 
 class RecordGrid;
 
@@ -13,6 +14,7 @@ QStringList values(RecordGrid* grid, const QString& field);
 int findRow(RecordGrid* grid, const QString& field, const QString& value);
 // Selects the row with a click and double-clicks it; false when there is no such row.
 bool doubleClickRow(RecordGrid* grid, const QString& field, const QString& value);
-bool selectRow(RecordGrid* grid, const QString& field, const QString& value);
+// Clicks the row, with `modifiers` held (Ctrl or Shift add to a multiple selection).
+bool selectRow(RecordGrid* grid, const QString& field, const QString& value, Qt::KeyboardModifiers modifiers = {});
 
 } // namespace Grids

@@ -1,0 +1,133 @@
+#include "views/ExpiryWindow.h"
+
+#include "app/AppContext.h"
+#include "printing/PrintTools.h"
+#include "ui/Messages.h"
+#include "ui/QuickSearchBar.h"
+#include "ui/RecordGrid.h"
+#include "ui/TotalsLine.h"
+#include "ui/WindowKeys.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+ExpiryWindow::ExpiryWindow(AppContext& ctx, StoreSide side, QWidget* parent, QDate today)
+    : QDialog(parent), m_ctx(ctx), m_side(side), m_today(today), m_days(new QLineEdit), m_search(new QuickSearchBar),
+      m_grid(new RecordGrid), m_totals(new TotalsLine)
+{
+    setObjectName(side.pick("TfrmRKYXQ", "TfrmRFYXQ"));
+    setWindowTitle(side.pick("药库-药品有效期查看", "药房-药品有效期查看"));
+    resize(1000, 600);
+    m_days->setObjectName("edtDay");
+    // digits and the decimal point only; the value itself is checked on saving
+    m_days->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), m_days));
+    m_days->setMaximumWidth(80);
+    m_grid->setObjectName("dbgrdShow");
+    const QString store = side.storeColumn();
+    m_grid->setColumns({{store, store, 69},       {"名称", "名称", 323},    {"结存", "结存", 82},
+                        {"单位", "单位", 54},     {"零售价", "零售价", 56}, {"批号", "批号", 57},
+                        {"生产期", "生产期", 60}, {"有效期", "有效期", 61}, {"类型", "类型", 64}});
+
+    auto* save = new QPushButton(QStringLiteral("保存设定"));
+    auto* print = new QPushButton(QStringLiteral("打印 F7"));
+    auto* back = new QPushButton(QStringLiteral("关闭返回 Esc"));
+    save->setObjectName("btnSave");
+    print->setObjectName("btnPrint");
+    back->setObjectName("btnBack");
+    auto* daysLabel = new QLabel(QStringLiteral("设定有效期提示的条件，提前几天报警："));
+    daysLabel->setBuddy(m_days);
+    auto* setting = new QHBoxLayout;
+    setting->addWidget(daysLabel);
+    setting->addWidget(m_days);
+    setting->addWidget(new QLabel(QStringLiteral("天")));
+    setting->addStretch(1);
+    for (QPushButton* b : {save, print, back}) {
+        b->setAutoDefault(false);
+        setting->addWidget(b);
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(setting);
+    layout->addWidget(m_search);
+    layout->addWidget(m_grid, 1);
+    layout->addWidget(m_totals);
+
+    connect(save, &QPushButton::clicked, this, &ExpiryWindow::saveSetting);
+    connect(print, &QPushButton::clicked, this, &ExpiryWindow::print);
+    connect(back, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_search, &QuickSearchBar::searchChanged, this, [this] { quickSearch(m_search->edit()->text()); });
+
+    // the buttons name their keys, so the keys work too
+    auto* keys = new WindowKeys(this);
+    keys->bindButton(Qt::Key_F7, print, true);
+    keys->bindButton(Qt::Key_Escape, back, true);
+
+    open();
+}
+
+void ExpiryWindow::open()
+{
+    QString error;
+    int days = WarningDays::Default;
+    if (!WarningDays::read(m_ctx.db, m_ctx.session.OperatorNo, &days, &error)) {
+        showDatabaseError(this, error);
+        return;
+    }
+    m_days->setText(QString::number(days));
+    m_cutoff = ExpiryView::cutoff(today(), days);
+    apply(ExpiryView::listing(m_side, m_cutoff));
+}
+
+void ExpiryWindow::apply(const StockQuery& query)
+{
+    m_query = query;
+    QString error;
+    ExpiryTotals totals;
+    if (!ExpiryView::readTotals(m_ctx.db, query.totals, &totals, &error) || !m_grid->load(m_ctx.db, query.list, &error)) {
+        showDatabaseError(this, error);
+        return;
+    }
+    m_totals->setText(ExpiryView::totalsText(totals));
+}
+
+void ExpiryWindow::quickSearch(const QString& text)
+{
+    if (const auto query = ExpiryView::quickSearch(m_side, m_cutoff, text))
+        apply(*query);
+}
+
+void ExpiryWindow::saveSetting()
+{
+    if (m_days->text().trimmed().isEmpty())
+        return;
+    int days = 0;
+    QString message;
+    if (!WarningDays::parse(m_days->text(), &days, &message)) {
+        showMessage(this, message);
+        m_days->setFocus();
+        m_days->selectAll();
+        return;
+    }
+    QString error;
+    switch (WarningDays::save(m_ctx.db, m_ctx.session.OperatorNo, days, &error)) {
+    case WarningDays::SaveOutcome::Saved:
+        showMessage(this, QStringLiteral("保存成功！"));
+        open();
+        break;
+    case WarningDays::SaveOutcome::NoOperator:
+        showMessage(this, QStringLiteral("保存失败：找不到当前操作员的记录，设定未保存！"));
+        break;
+    case WarningDays::SaveOutcome::Failed:
+        showDatabaseError(this, error);
+        break;
+    }
+}
+
+void ExpiryWindow::print()
+{
+    m_ctx.session.PrintSql = {m_query.list.sql.trimmed(), m_query.list.values};
+    openPrintTools(m_ctx, this);
+}

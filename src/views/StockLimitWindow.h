@@ -1,0 +1,47 @@
+#pragma once
+
+#include "db/StoreSide.h"
+#include "ui/RecordGrid.h"
+#include "views/StockLimits.h"
+
+#include <QDialog>
+#include <optional>
+
+struct AppContext;
+class QuickSearchBar;
+class TotalsLine;
+
+// The batches of one store beyond their drug's stock limit (TfrmYKJY / TfrmYFJY): overstock or shortage as the
+// main window's FormMode says, with a totals line, quick search, the drug's batch detail and printing.
+class StockLimitWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    StockLimitWindow(AppContext& ctx, StoreSide side, QWidget* parent = nullptr);
+
+    const StockQuery& current() const { return m_query; }
+
+private:
+    void apply(const StockQuery& query);
+    void quickSearch(const QString& text);
+    void openBatchDetail();
+    void print();
+    void closeWindow();
+
+    AppContext& m_ctx;
+    StoreSide m_side;
+    std::optional<LimitMode> m_mode;
+    StockQuery m_query;
+    QList<GridColumn> m_columns;
+    QuickSearchBar* m_search;
+    RecordGrid* m_grid;
+    TotalsLine* m_totals;
+};
+
+// Every stock row of one drug in one store, used-up batches too, with their totals (TfrmYKKCPC / TfrmYFKCPC).
+class BatchDetailWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    BatchDetailWindow(AppContext& ctx, StoreSide side, const QString& stockName, QWidget* parent = nullptr);
+};

@@ -1,0 +1,95 @@
+#include "views/StockLimits.h"
+
+#include "db/Database.h"
+#include "printing/ReportData.h"
+
+namespace StockLimits {
+
+namespace {
+
+// Stock rows joined to their catalogue row through the stock name.
+const QString Joined = QStringLiteral("%1 a inner join jb_yp b on a.名称 = b.名称 || '\\' || b.规格 || '\\' || b.产地");
+
+StockQuery build(StoreSide side, LimitMode mode, const Statement& extra)
+{
+    const QString from = Joined.arg(side.table("kcsub"));
+    QString where = mode == LimitMode::Overstock ? QStringLiteral("a.结存 > b.库存上限")
+                                                 : QStringLiteral("a.结存 < b.库存下限");
+    if (!extra.isEmpty())
+        where = QStringLiteral("%1 and (%2)").arg(where, extra.sql);
+    return {{QStringLiteral("select a.*, b.* from %1 where %2").arg(from, where), extra.values},
+            {QStringLiteral("select count(*), sum(a.结存) from %1 where %2").arg(from, where), extra.values}};
+}
+
+} // namespace
+
+std::optional<LimitMode> modeOf(int formMode)
+{
+    if (formMode == 6)
+        return LimitMode::Overstock;
+    if (formMode == 7)
+        return LimitMode::Shortage;
+    return std::nullopt;
+}
+
+QString caption(StoreSide side, LimitMode mode)
+{
+    const QString prefix = side.pick(QStringLiteral("Vemra药库药房管理系统----"), QStringLiteral("药房----"));
+    return prefix + (mode == LimitMode::Overstock ? QStringLiteral("库存高于上限药品(药品积压)")
+                                                  : QStringLiteral("库存低于下限药品(库存缺货不足)"));
+}
+
+QString limitColumn(LimitMode mode)
+{
+    return mode == LimitMode::Overstock ? QStringLiteral("库存上限") : QStringLiteral("库存下限");
+}
+
+StockQuery listing(StoreSide side, LimitMode mode)
+{
+    return build(side, mode, {});
+}
+
+std::optional<StockQuery> quickSearch(StoreSide side, LimitMode mode, const QString& text)
+{
+    const auto codes = StockStatus::codeCondition(side, text, QStringLiteral("a"));
+    if (!codes)
+        return std::nullopt;
+    return build(side, mode, *codes);
+}
+
+bool readTotals(Database& db, const Statement& totals, LimitTotals* result, QString* error)
+{
+    bool ok = false;
+    const QList<QSqlRecord> rows = db.records(totals, error, &ok);
+    if (!ok)
+        return false;
+    *result = {};
+    if (!rows.isEmpty()) {
+        result->count = rows.first().value(0).toLongLong();
+        result->quantity = rows.first().value(1);
+    }
+    return true;
+}
+
+QString totalsText(const LimitTotals& totals)
+{
+    if (totals.count == 0)
+        return QStringLiteral("合计：记录[0] 数量[0.00]");
+    return QStringLiteral("合计：记录[%1] 数量[%2]").arg(totals.count).arg(ReportDataset::displayText(totals.quantity));
+}
+
+} // namespace StockLimits
+
+namespace BatchDetail {
+
+StockQuery of(StoreSide side, const QString& stockName)
+{
+    const QString table = side.table("kcsub");
+    return {{QStringLiteral("select * from %1 where 名称 = ?").arg(table), {stockName}},
+            {QStringLiteral("select count(*), sum(结存), sum(批发价*结存), sum(实进价*结存), sum(零售价*结存)"
+                            " from %1 where 名称 = ?")
+                 .arg(table),
+             {stockName}}};
+}
+
+} // namespace BatchDetail

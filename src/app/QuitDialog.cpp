@@ -3,6 +3,7 @@
 #include "admin/DatabaseBackup.h"
 #include "app/AppContext.h"
 #include "ui/Messages.h"
+#include "ui/ProgressWindow.h"
 
 #include <QDir>
 #include <QGridLayout>
@@ -83,7 +84,12 @@ void QuitDialog::backUpAndQuit()
         return;
     }
     QString error;
-    if (!backupDatabase(m_ctx.db, QDir(folder).filePath(QStringLiteral("d.mdb")), &error)) {
+    bool done = false;
+    {
+        ProgressWindow progress(this, QStringLiteral("正在备份数据，请稍候……"));
+        done = backupDatabase(m_ctx.db, QDir(folder).filePath(QStringLiteral("d.mdb")), &error, progress.reporter());
+    }
+    if (!done) {
         showInfo(this, QStringLiteral("数据备份失败"));
         return;
     }

@@ -89,21 +89,8 @@ void BackupWindow::start()
 
 void BackupWindow::backUp()
 {
-    // the folder in the path box is where the copy goes; a missing one (dbbak or the day's folder) is made
-    const QString folder = QDir::fromNativeSeparators(m_folder->text().trimmed());
-    if (!QDir().mkpath(folder)) {
-        showStandardError(this, QStringLiteral("无法创建备份目录：%1").arg(m_folder->text().trimmed()));
-        return;
-    }
-    QString error;
-    bool done = false;
-    {
-        ProgressWindow progress(this, QStringLiteral("正在备份数据，请稍候……"));
-        done = backupDatabase(m_ctx.db, QDir(folder).filePath(QStringLiteral("d.mdb")), &error, progress.reporter());
-    }
-    if (!done && !error.isEmpty())
-        showStandardError(this, error);
-    showInfo(this, done ? QStringLiteral("数据备份成功") : QStringLiteral("数据备份失败"));
+    if (backUpIntoFolder(this, m_ctx.db, m_folder->text()))
+        showInfo(this, QStringLiteral("数据备份成功"));
 }
 
 void BackupWindow::restore()
@@ -137,4 +124,26 @@ void BackupWindow::restore()
         break;
     }
     showInfo(this, QStringLiteral("数据恢复失败"));
+}
+
+bool backUpIntoFolder(QWidget* parent, Database& db, const QString& folderText)
+{
+    // a missing folder (dbbak or the day's folder) is made
+    const QString folder = QDir::fromNativeSeparators(folderText.trimmed());
+    if (!QDir().mkpath(folder)) {
+        showStandardError(parent, QStringLiteral("无法创建备份目录：%1").arg(folderText.trimmed()));
+        return false;
+    }
+    QString error;
+    bool done = false;
+    {
+        ProgressWindow progress(parent, QStringLiteral("正在备份数据，请稍候……"));
+        done = backupDatabase(db, QDir(folder).filePath(QStringLiteral("d.mdb")), &error, progress.reporter());
+    }
+    if (!done) {
+        if (!error.isEmpty())
+            showStandardError(parent, error);
+        showInfo(parent, QStringLiteral("数据备份失败"));
+    }
+    return done;
 }

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 struct AppContext;
+class Database;
 class QLineEdit;
 class QPushButton;
 
@@ -29,3 +30,7 @@ private:
     QPushButton* m_startButton;
     QPushButton* m_backButton;
 };
+
+// Backs the open database up into the folder of the path box text `folderText`, made when missing, with a
+// progress window over `parent`. A failure is reported ("数据备份失败" after the reason); true when the copy is made.
+bool backUpIntoFolder(QWidget* parent, Database& db, const QString& folderText);

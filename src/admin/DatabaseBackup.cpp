@@ -142,26 +142,16 @@ bool execute(sqlite3* db, const char* sql, QString* error)
     return false;
 }
 
-qint64 pageCount(sqlite3* db)
+// The number a pragma such as page_count answers, or 0.
+qint64 pragmaNumber(sqlite3* db, const char* pragma)
 {
     sqlite3_stmt* statement = nullptr;
-    qint64 pages = 0;
-    if (sqlite3_prepare_v2(db, "PRAGMA page_count", -1, &statement, nullptr) == SQLITE_OK
+    qint64 value = 0;
+    if (sqlite3_prepare_v2(db, (QByteArray("PRAGMA ") + pragma).constData(), -1, &statement, nullptr) == SQLITE_OK
         && sqlite3_step(statement) == SQLITE_ROW)
-        pages = sqlite3_column_int64(statement, 0);
+        value = sqlite3_column_int64(statement, 0);
     sqlite3_finalize(statement);
-    return pages;
-}
-
-int pageSize(sqlite3* db)
-{
-    sqlite3_stmt* statement = nullptr;
-    int size = 0;
-    if (sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &statement, nullptr) == SQLITE_OK
-        && sqlite3_step(statement) == SQLITE_ROW)
-        size = sqlite3_column_int(statement, 0);
-    sqlite3_finalize(statement);
-    return size;
+    return value;
 }
 
 // The integrity check of a whole file takes a while on a large database: the progress is told now and then,
@@ -331,7 +321,7 @@ RestoreOutcome restoreDatabase(Database& db, const QString& sourceFile, QString*
         SqliteFile source(sourceFile, SQLITE_OPEN_READONLY);
         if (!source.isOpen())
             return fail(RestoreOutcome::Unusable, notOurs + QStringLiteral("（%1）").arg(source.errorText()));
-        total = 2 * std::max<qint64>(pageCount(source.handle()), 1);
+        total = 2 * std::max<qint64>(pragmaNumber(source.handle(), "page_count"), 1);
         SqliteFile copy(staged, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         if (!copy.isOpen())
             return fail(RestoreOutcome::Failed, copy.errorText());
@@ -356,8 +346,8 @@ RestoreOutcome restoreDatabase(Database& db, const QString& sourceFile, QString*
             return fail(RestoreOutcome::Unusable,
                         notOurs + QStringLiteral("（缺少数据表：%1）").arg(missing.join(QStringLiteral("、"))));
         // the live database's page size, which a database in write-ahead mode cannot change by a copy
-        const int livePageSize = pageSize(live);
-        if (livePageSize > 0 && pageSize(copy.handle()) != livePageSize) {
+        const qint64 livePageSize = pragmaNumber(live, "page_size");
+        if (livePageSize > 0 && pragmaNumber(copy.handle(), "page_size") != livePageSize) {
             const QByteArray resize = QByteArray("PRAGMA page_size=") + QByteArray::number(livePageSize) + "; VACUUM";
             if (!execute(copy.handle(), resize.constData(), &problem))
                 return fail(RestoreOutcome::Failed, problem);

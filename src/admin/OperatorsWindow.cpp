@@ -305,33 +305,40 @@ void OperatorsWindow::modifyClicked()
     }
 }
 
-bool OperatorsWindow::saveNew()
+std::optional<QString> OperatorsWindow::checkedRights(const QString& number, const QString& name, const QString& ownNumber)
 {
-    const QString number = m_number->text().trimmed();
-    const QString name = m_name->text().trimmed();
     if (number.isEmpty() || name.isEmpty()) {
         showMessage(this, QStringLiteral("工号和用户不能为空！"));
-        return false;
+        return std::nullopt;
     }
     QString error;
     bool ok = false;
     const bool taken = m_operators.exists(number, &ok, &error);
     if (!ok) {
         showDatabaseError(this, error);
-        return false;
+        return std::nullopt;
     }
-    if (taken) {
+    if (taken && number != ownNumber) {
         showMessage(this, QStringLiteral("该工号已经存在，请重新输入！"));
         m_number->setFocus();
-        return false;
+        return std::nullopt;
     }
     const std::optional<QString> rights = collectRights();
+    if (rights && *rights == QString(PermissionCount, QLatin1Char('0'))) {
+        showMessage(this, QStringLiteral("未对用户进行授权，无法进行保存！"));
+        return std::nullopt;
+    }
+    return rights;
+}
+
+bool OperatorsWindow::saveNew()
+{
+    const QString number = m_number->text().trimmed();
+    const QString name = m_name->text().trimmed();
+    const std::optional<QString> rights = checkedRights(number, name, QString());
     if (!rights)
         return false;
-    if (*rights == QString(PermissionCount, QLatin1Char('0'))) {
-        showMessage(this, QStringLiteral("未对用户进行授权，无法进行保存！"));
-        return false;
-    }
+    QString error;
     if (!m_operators.add(number, name, *rights, &error)) {
         showDatabaseError(this, error);
         return false;
@@ -343,29 +350,10 @@ bool OperatorsWindow::saveModified()
 {
     const QString number = m_number->text().trimmed();
     const QString name = m_name->text().trimmed();
-    if (number.isEmpty() || name.isEmpty()) {
-        showMessage(this, QStringLiteral("工号和用户不能为空！"));
-        return false;
-    }
-    QString error;
-    bool ok = false;
-    const bool taken = m_operators.exists(number, &ok, &error);
-    if (!ok) {
-        showDatabaseError(this, error);
-        return false;
-    }
-    if (taken && number != m_oldNumber) {
-        showMessage(this, QStringLiteral("该工号已经存在，请重新输入！"));
-        m_number->setFocus();
-        return false;
-    }
-    const std::optional<QString> rights = collectRights();
+    const std::optional<QString> rights = checkedRights(number, name, m_oldNumber);
     if (!rights)
         return false;
-    if (*rights == QString(PermissionCount, QLatin1Char('0'))) {
-        showMessage(this, QStringLiteral("未对用户进行授权，无法进行保存！"));
-        return false;
-    }
+    QString error;
     if (!m_operators.modify(m_oldNumber, number, name, *rights, &error)) {
         showDatabaseError(this, error);
         return false;

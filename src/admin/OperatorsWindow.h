@@ -30,6 +30,9 @@ private:
     QList<bool> boxes() const;
     void clearBoxes();
     std::optional<QString> collectRights();
+    // The checks of a save in their order; the permission string to store, or nothing when refused.
+    // `ownNumber` is the number the operator had before (empty when adding).
+    std::optional<QString> checkedRights(const QString& number, const QString& name, const QString& ownNumber);
     void toggleWholePage();
 
     void addClicked();

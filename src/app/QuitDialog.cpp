@@ -1,9 +1,9 @@
 #include "app/QuitDialog.h"
 
+#include "admin/BackupWindow.h"
 #include "admin/DatabaseBackup.h"
 #include "app/AppContext.h"
 #include "ui/Messages.h"
-#include "ui/ProgressWindow.h"
 
 #include <QDir>
 #include <QGridLayout>
@@ -78,21 +78,8 @@ QuitDialog::QuitDialog(AppContext& ctx, QWidget* parent)
 
 void QuitDialog::backUpAndQuit()
 {
-    const QString folder = QDir::fromNativeSeparators(m_folder->text().trimmed());
-    if (!QDir().mkpath(folder)) {
-        showStandardError(this, QStringLiteral("无法创建备份目录：%1").arg(m_folder->text().trimmed()));
+    if (!backUpIntoFolder(this, m_ctx.db, m_folder->text()))
         return;
-    }
-    QString error;
-    bool done = false;
-    {
-        ProgressWindow progress(this, QStringLiteral("正在备份数据，请稍候……"));
-        done = backupDatabase(m_ctx.db, QDir(folder).filePath(QStringLiteral("d.mdb")), &error, progress.reporter());
-    }
-    if (!done) {
-        showInfo(this, QStringLiteral("数据备份失败"));
-        return;
-    }
     m_ctx.system.quitApplication();
     accept();
 }

@@ -2,13 +2,35 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 
 class Database;
 
 // The dated backup folder under the program folder: <program folder>/dbbak/yyyy-MM-dd/
 QString datedBackupFolder(const QString& programDir, const QDate& today);
 
+// How far a long copy has come, in steps of `total`; returning false stops it.
+using CopyProgress = std::function<bool(qint64 done, qint64 total)>;
+
 // Writes a consistent copy of the open database to `targetFile`, replacing a file of that name. The copy is
-// made by the database itself, so a statement in progress never leaves a torn file; the old copy is replaced
-// only once the new one is complete.
-bool backupDatabase(Database& db, const QString& targetFile, QString* error);
+// read page by page through the connection, so neither a statement in progress nor another program writing
+// leaves a torn file; it is written under a temporary name and takes the target's name only once complete.
+bool backupDatabase(Database& db, const QString& targetFile, QString* error, const CopyProgress& progress = {});
+
+enum class RestoreOutcome {
+    Restored,
+    Missing,      // no such file
+    Unusable,     // not a database of this program, or damaged
+    Busy,         // another program holds the database
+    Cancelled,
+    Failed,       // anything else; the database is as it was
+    ReopenFailed, // restored, but the connection could not be opened again
+};
+
+// Replaces the content of the open database by the database in `sourceFile`. The file is checked first (it
+// opens as a database, passes the integrity check and has this program's tables) on a copy beside the
+// database; the copy then goes into the database in one transaction, so the database ends either wholly
+// restored or as it was, even if the program is killed on the way. The same connection object is reopened
+// afterwards, so every window goes on working with it.
+RestoreOutcome restoreDatabase(Database& db, const QString& sourceFile, QString* error,
+                               const CopyProgress& progress = {});

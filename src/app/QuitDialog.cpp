@@ -1,5 +1,6 @@
 #include "app/QuitDialog.h"
 
+#include "admin/BackupWindow.h"
 #include "admin/DatabaseBackup.h"
 #include "app/AppContext.h"
 #include "ui/Messages.h"
@@ -77,16 +78,8 @@ QuitDialog::QuitDialog(AppContext& ctx, QWidget* parent)
 
 void QuitDialog::backUpAndQuit()
 {
-    const QString folder = QDir::fromNativeSeparators(m_folder->text().trimmed());
-    if (!QDir().mkpath(folder)) {
-        showStandardError(this, QStringLiteral("无法创建备份目录：%1").arg(m_folder->text().trimmed()));
+    if (!backUpIntoFolder(this, m_ctx.db, m_folder->text()))
         return;
-    }
-    QString error;
-    if (!backupDatabase(m_ctx.db, QDir(folder).filePath(QStringLiteral("d.mdb")), &error)) {
-        showInfo(this, QStringLiteral("数据备份失败"));
-        return;
-    }
     m_ctx.system.quitApplication();
     accept();
 }

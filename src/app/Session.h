@@ -17,4 +17,6 @@ struct Session
     int FormMode = 0;        // which dictionary a generic list shows; overstock (6) or shortage (7)
     bool AddMode = false;    // an editor opens for a new record (true) or the selected one (false)
     int UnitPickTarget = 0;  // which unit field of the drug editor the unit list fills (1 or 2)
+    QString BackupFolder;    // the folder last picked in the backup window, kept for the run
+    QString RestoreFolder;   // the folder last picked in the restore window, kept for the run
 };

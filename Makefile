@@ -1,7 +1,7 @@
 # `make run` installs what is needed, builds and starts ykyf; `make test` builds and runs every test.
 BUILD ?= build
 
-.PHONY: run test build deps
+.PHONY: run test build deps package screenshots
 
 deps:
 	bash scripts/install-deps
@@ -33,3 +33,11 @@ bench-data: bench-build
 bench: bench-build
 	test -f $(BENCH_DATA) || $(BUILD)/bin/hospital_data $(BENCH_DATA) $(SCALE)
 	YKYF_BENCH_DB=$(BENCH_DATA) python3 scripts/bench-table.py $(BUILD)/bin $(SCALE)
+
+# The Debian package of what the build made: $(BUILD)/ykyf_<version>_<arch>.deb
+package: build
+	cd $(BUILD) && cpack -G DEB
+
+# The README's pictures of the main windows, taken offscreen from the program: docs/screenshots/*.png
+screenshots: build
+	cmake --build $(BUILD) --target screenshots

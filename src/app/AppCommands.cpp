@@ -1,5 +1,6 @@
 #include "app/CommandWindows.h"
 
+#include "app/AboutWindow.h"
 #include "app/LockScreen.h"
 #include "app/QuitDialog.h"
 #include "app/SkinChooser.h"
@@ -10,4 +11,5 @@ void addAppWindows(CommandWindows& windows)
     windows.add(QStringLiteral("N028"), [](AppContext& ctx, QWidget* parent) { return new LockScreen(ctx, parent); });
     windows.add(QStringLiteral("N056"), [](AppContext& ctx, QWidget* parent) { return new QuitDialog(ctx, parent); });
     windows.add(QStringLiteral("N26"), [](AppContext& ctx, QWidget* parent) { return new SkinChooser(ctx, parent); });
+    windows.add(QStringLiteral("N27"), [](AppContext& ctx, QWidget* parent) { return new AboutWindow(ctx, parent); });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ProgramFolders.h"
 #include "app/Session.h"
 #include "app/Settings.h"
 #include "app/SystemControl.h"
@@ -7,16 +8,20 @@
 
 #include <QDir>
 
-// What every window works with: the one database connection, the shared values, the program folder and the
+// What every window works with: the one database connection, the shared values, the program's folders and the
 // desktop services.
 struct AppContext
 {
     Database& db;
     Session& session;
-    QString programDir; // folder of the executable: d.mdb, Sys.ini, RepMod/, dbbak/ live here
+    ProgramFolders folders;
     SystemControl& system;
 
-    QString programPath(const QString& name) const { return QDir(programDir).filePath(name); }
-    Settings settings() const { return Settings(programPath(QStringLiteral("Sys.ini"))); }
-    QString databasePath() const { return programPath(QStringLiteral("d.mdb")); }
+    // A file the program ships: the manual, the default background picture.
+    QString programPath(const QString& name) const { return folders.programPath(name); }
+    // A file the program writes: the database, Sys.ini, backups.
+    QString dataPath(const QString& name) const { return folders.dataPath(name); }
+    Settings settings() const { return Settings(dataPath(QStringLiteral("Sys.ini"))); }
+    QString databasePath() const { return dataPath(QStringLiteral("d.mdb")); }
+    QString manualPath() const { return programPath(QStringLiteral("药库药房管理系统说明书.doc")); }
 };

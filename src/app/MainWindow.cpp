@@ -21,8 +21,6 @@
 
 namespace {
 
-const QString ManualFile = QStringLiteral("药库药房管理系统说明书.doc");
-
 struct SpeedButton
 {
     const char* name;
@@ -317,5 +315,5 @@ void MainWindow::changeBackground()
 
 void MainWindow::openManual()
 {
-    m_ctx.system.openDocument(m_ctx.programPath(ManualFile));
+    m_ctx.system.openDocument(m_ctx.manualPath());
 }

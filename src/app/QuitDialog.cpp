@@ -22,7 +22,7 @@ QuitDialog::QuitDialog(AppContext& ctx, QWidget* parent)
     setWindowTitle(QStringLiteral("请选择退出系统"));
     m_folder->setObjectName(QStringLiteral("edt1"));
     m_folder->setReadOnly(true);
-    m_folder->setText(QDir::toNativeSeparators(datedBackupFolder(ctx.programDir, QDate::currentDate())));
+    m_folder->setText(QDir::toNativeSeparators(datedBackupFolder(ctx.folders.data, QDate::currentDate())));
 
     auto* picture = new QLabel;
     picture->setObjectName(QStringLiteral("quitPicture"));

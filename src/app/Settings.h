@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// Sys.ini in the program folder: the background picture and the skin. A missing file or key gives the default;
+// Sys.ini in the data folder: the background picture and the skin. A missing file or key gives the default;
 // writing a key creates the file.
 class Settings
 {

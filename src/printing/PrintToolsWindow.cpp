@@ -85,7 +85,6 @@ void PrintToolsWindow::showEvent(QShowEvent* event)
     if (m_loaded)
         return;
     m_loaded = true;
-    m_programDir = m_ctx.programDir;
     // the rights are read at every opening: the window lives for one opening only
     m_export->setEnabled(permissionAllows(m_ctx.session.OperatorRights, ExportRight));
     m_design->setEnabled(permissionAllows(m_ctx.session.OperatorRights, DesignRight));
@@ -105,8 +104,7 @@ QString PrintToolsWindow::templatePath() const
 {
     if (m_kind.templateFile.isEmpty())
         return QString();
-    const QString folder = m_programDir.isEmpty() ? m_ctx.programDir : m_programDir;
-    return QDir(folder).filePath(QStringLiteral("RepMod/") + m_kind.templateFile);
+    return m_ctx.folders.reportTemplate(m_kind.templateFile);
 }
 
 ReportTexts PrintToolsWindow::texts(bool forPreview) const
@@ -253,6 +251,8 @@ void PrintToolsWindow::designReport()
     }
     bool found = false;
     const QString source = templateSource(&found);
-    ReportDesigner designer(templatePath(), source, m_data, texts(true), this);
+    // the designer saves into the data folder, where the operator's templates live
+    ReportDesigner designer(m_ctx.folders.editableReportTemplate(m_kind.templateFile), source, m_data,
+                            texts(true), this);
     designer.exec();
 }

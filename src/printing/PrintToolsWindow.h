@@ -24,7 +24,8 @@ public:
     const ReportKind& kind() const { return m_kind; }
     const ReportData& data() const { return m_data; }
     bool dataLoaded() const { return m_loaded; }
-    // RepMod/<template> in the program folder; empty for a kind without a report.
+    // The template the kind's report is printed from (the operator's own in the data folder, else the shipped
+    // one); empty for a kind without a report.
     QString templatePath() const;
     // The texts preview (Memo47 included on the kinds that carry it) or direct printing write into the report.
     ReportTexts texts(bool forPreview) const;
@@ -47,7 +48,6 @@ private:
     bool templateReady(QString* source);
 
     AppContext& m_ctx;
-    QString m_programDir;
     ReportKind m_kind;
     ReportData m_data;
     bool m_loaded = false;

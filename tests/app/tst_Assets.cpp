@@ -1,3 +1,5 @@
+#include "support/PrintFixtures.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -46,6 +48,7 @@ private slots:
     void manualIsReadableRtf();
     void manualCoversFirstRunAndEveryMenuItem_data();
     void manualCoversFirstRunAndEveryMenuItem();
+    void pdfManualCarriesTheSameText();
 
 private:
     QString m_manualText;
@@ -112,6 +115,9 @@ void TstAssets::manualCoversFirstRunAndEveryMenuItem_data()
     QTest::newRow("empty password") << "密码为空";
     QTest::newRow("saving a document") << "单据存盘 F3";
     QTest::newRow("export") << "导出数据 F5";
+    QTest::newRow("data folder") << "数据文件夹";
+    QTest::newRow("installed data folder") << "~/.local/share/ykyf";
+    QTest::newRow("about window") << "10-关于";
 }
 
 void TstAssets::manualCoversFirstRunAndEveryMenuItem()
@@ -119,6 +125,22 @@ void TstAssets::manualCoversFirstRunAndEveryMenuItem()
     QFETCH(QString, text);
     QVERIFY2(!m_manualText.isEmpty(), "the manual was not read");
     QVERIFY2(m_manualText.contains(text), qPrintable(text));
+}
+
+void TstAssets::pdfManualCarriesTheSameText()
+{
+    const QString path = programFile("药库药房管理系统说明书.pdf");
+    QVERIFY2(QFile::exists(path), qPrintable(path));
+    QVERIFY2(pdfPageCount(path) >= 3, qPrintable(QString::number(pdfPageCount(path))));
+    // pdftotext breaks lines where the page does: compare without blanks and line ends. It also loses a digit
+    // that the font shapes together with the letter before it ("F3"), though the page shows it.
+    QString text = pdfText(path);
+    text.remove(QRegularExpression(QStringLiteral("\\s")));
+    for (const char* item : {"药库药房管理系统操作手册", "数据存放在哪里", "~/.local/share/ykyf", "01-药品资料",
+                             "06-退出系统", "单据存盘", "常见问题"}) {
+        const QString expected = QString::fromUtf8(item).normalized(QString::NormalizationForm_KC);
+        QVERIFY2(text.contains(expected), qPrintable(QString::fromUtf8(item)));
+    }
 }
 
 QTEST_MAIN(TstAssets)

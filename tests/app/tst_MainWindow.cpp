@@ -309,9 +309,9 @@ void TstMainWindow::backupAndExitCopiesTheDatabase()
 {
     TestProgram program;
     QVERIFY(program.db.exec({"INSERT INTO jb_cd(cd) VALUES('备份前的厂商')", {}}));
-    QVERIFY(!QFileInfo::exists(program.ctx.programPath("dbbak")));
+    QVERIFY(!QFileInfo::exists(program.ctx.dataPath("dbbak")));
     const QString copy =
-        program.ctx.programPath("dbbak/" + QDate::currentDate().toString("yyyy-MM-dd") + "/d.mdb");
+        program.ctx.dataPath("dbbak/" + QDate::currentDate().toString("yyyy-MM-dd") + "/d.mdb");
     MainWindow window(program.ctx, allCommandWindows());
     for (int round = 0; round < 2; ++round) {
         ModalDriver driver;
@@ -351,14 +351,14 @@ void TstMainWindow::exitDialogLeavesWithoutBackupOrShutsDown()
     window.commandAction("N056")->trigger();
     QCOMPARE(program.system.shutdownCount, 1);
     QCOMPARE(program.system.quitCount, 2);
-    QVERIFY(!QFileInfo::exists(program.ctx.programPath("dbbak")));
+    QVERIFY(!QFileInfo::exists(program.ctx.dataPath("dbbak")));
     QVERIFY(driver.done());
 }
 
 void TstMainWindow::backgroundIsChosenAndRemembered()
 {
     TestProgram program;
-    const QString picture = program.ctx.programPath("我的背景.png");
+    const QString picture = program.ctx.dataPath("我的背景.png");
     QImage image(40, 30, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
     QVERIFY(image.save(picture));

@@ -13,13 +13,13 @@ namespace {
 
 void writeRawSkinId(const TestProgram& program, const QVariant& value)
 {
-    QSettings ini(program.ctx.programPath("Sys.ini"), QSettings::IniFormat);
+    QSettings ini(program.ctx.dataPath("Sys.ini"), QSettings::IniFormat);
     ini.setValue("Skins/skinId", value);
 }
 
 QVariant rawSkinId(const TestProgram& program)
 {
-    return QSettings(program.ctx.programPath("Sys.ini"), QSettings::IniFormat).value("Skins/skinId");
+    return QSettings(program.ctx.dataPath("Sys.ini"), QSettings::IniFormat).value("Skins/skinId");
 }
 
 double distance(const QColor& a, const QColor& b)

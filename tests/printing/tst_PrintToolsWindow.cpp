@@ -364,7 +364,7 @@ void TstPrintToolsWindow::designerBuildsAndSavesAMissingTemplate()
     program.session.PrintSql = {"select * from yk_kcsub", {}};
     PrintToolsWindow window(program.ctx);
     window.show();
-    const QString path = program.ctx.programPath("RepMod/ykyxq.fr3");
+    const QString path = program.ctx.dataPath("RepMod/ykyxq.fr3");
     ModalDriver driver;
     driver.then([&](QWidget* w) {
         auto* designer = qobject_cast<ReportDesigner*>(w);
@@ -397,8 +397,8 @@ void TstPrintToolsWindow::previewOpensOnTheFilledReport()
     TestProgram program;
     program.logInAdministrator();
     addStockRows(program.db);
-    QDir().mkpath(program.ctx.programPath("RepMod"));
-    QFile file(program.ctx.programPath("RepMod/ykkc.fr3"));
+    QDir().mkpath(program.ctx.dataPath("RepMod"));
+    QFile file(program.ctx.dataPath("RepMod/ykkc.fr3"));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("<p>{{Memo1}}</p>{{#frxdbdtst2}}<p>{{名称}}</p>{{/frxdbdtst2}}");
     file.close();
@@ -428,8 +428,8 @@ void TstPrintToolsWindow::designerEditsTheTemplateWithALivePreview()
     TestProgram program;
     program.logInAdministrator();
     addStockRows(program.db);
-    QDir().mkpath(program.ctx.programPath("RepMod"));
-    const QString path = program.ctx.programPath("RepMod/ykjy.fr3");
+    QDir().mkpath(program.ctx.dataPath("RepMod"));
+    const QString path = program.ctx.dataPath("RepMod/ykjy.fr3");
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("<p>{{Memo1}}</p>");

@@ -187,7 +187,7 @@ void TstReportTemplates::templatePrintsItsData()
     QFETCH(QStringList, expected);
     TestProgram program;
     program.logInAdministrator();
-    program.ctx.programDir = qEnvironmentVariable("YKYF_PROGRAM_DIR"); // the installed templates
+    program.ctx.folders.program = qEnvironmentVariable("YKYF_PROGRAM_DIR"); // the built templates
     program.session.OrgName = "  城东社区卫生服务中心  ";
     addFixtures(program.db);
     const QString pdf = m_out.filePath(QStringLiteral("kind%1.pdf").arg(kind));
@@ -218,7 +218,7 @@ void TstReportTemplates::previewSignsTheSummaryReportsButDirectPrintDoesNot()
     QFETCH(bool, isSigned);
     TestProgram program;
     program.logInAdministrator();
-    program.ctx.programDir = qEnvironmentVariable("YKYF_PROGRAM_DIR");
+    program.ctx.folders.program = qEnvironmentVariable("YKYF_PROGRAM_DIR");
     program.session.OperatorName = " 王芳 ";
     program.session.OrgName = "城东社区卫生服务中心";
     addFixtures(program.db);
@@ -235,7 +235,7 @@ void TstReportTemplates::longListRepeatsItsHeaderOnEveryPage()
 {
     TestProgram program;
     program.logInAdministrator();
-    program.ctx.programDir = qEnvironmentVariable("YKYF_PROGRAM_DIR");
+    program.ctx.folders.program = qEnvironmentVariable("YKYF_PROGRAM_DIR");
     program.session.OrgName = "城东社区卫生服务中心";
     for (int i = 0; i < 120; ++i)
         insertRow(program.db, "yk_kcsub", {{"药库", "中心药库"}, {"名称", QStringLiteral("药品%1").arg(i)}, {"结存", 1.0},
@@ -255,7 +255,7 @@ void TstReportTemplates::emptyDocumentNumberPrintsAnEmptyReport()
 {
     TestProgram program;
     program.logInAdministrator();
-    program.ctx.programDir = qEnvironmentVariable("YKYF_PROGRAM_DIR");
+    program.ctx.folders.program = qEnvironmentVariable("YKYF_PROGRAM_DIR");
     addFixtures(program.db);
     program.session.PrintKind = 20;
     program.session.CurrentDocNo = "";

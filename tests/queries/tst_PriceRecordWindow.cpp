@@ -156,7 +156,7 @@ void TstPriceRecordWindow::advancedQueryAndPrint()
 {
     TestProgram program;
     program.logInAdministrator();
-    program.ctx.programDir = qEnvironmentVariable("YKYF_PROGRAM_DIR"); // the installed report templates
+    program.ctx.folders.program = qEnvironmentVariable("YKYF_PROGRAM_DIR"); // the built report templates
     Fixtures::insertRow(program.db, "Public_User", {{"bh", "1001"}, {"mz", "王五"}});
     addRecord(program.db, Amoxicillin, 10, 0.8, 1.0, "2026-03-15 00:00:00");
     addRecord(program.db, Vitamin, 4, 2.0, 1.5, "2026-03-15 23:59:59", "王五");

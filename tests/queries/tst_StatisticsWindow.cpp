@@ -94,7 +94,7 @@ void TstStatisticsWindow::runTotalsAndPrintingTheLastRun()
 {
     TestProgram program;
     program.logInAdministrator();
-    program.ctx.programDir = qEnvironmentVariable("YKYF_PROGRAM_DIR"); // the installed report templates
+    program.ctx.folders.program = qEnvironmentVariable("YKYF_PROGRAM_DIR"); // the built report templates
     Fixtures::insertRow(program.db, "jb_ykf", {{"mc", " 二号药库 "}, {"lb", "药库"}});
     Fixtures::insertRow(program.db, "Public_User", {{"bh", "1001"}, {"mz", "王五"}});
     addDocument(program.db, "yk_rk", "20260315-10001", "2026-03-15 00:00:00", {{"供货单位", "国药控股"}, {"药库", "中心药库"}},

@@ -5,10 +5,11 @@
 #include <QtTest>
 
 TestProgram::TestProgram()
-    : ctx{db, session, QString(), system}
+    : ctx{db, session, {}, system}
 {
     QVERIFY2(m_dir.isValid(), "cannot create a temporary program folder");
-    ctx.programDir = m_dir.path();
+    // a writable program folder keeps the data beside the program, as a build or portable copy does
+    ctx.folders = {m_dir.path(), m_dir.path()};
     // the program folder holds what the build puts beside the executable
     const QString source = qEnvironmentVariable("YKYF_SOURCE_DIR");
     if (!source.isEmpty())

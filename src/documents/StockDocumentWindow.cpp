@@ -431,6 +431,7 @@ void StockDocumentWindow::searchChanged()
     const bool found = m_results->rowCount() > 0;
     m_addLine->setEnabled(found);
     if (found) {
+        resultsLoaded();
         placeResults();
         m_results->show();
         m_results->raise();

@@ -47,6 +47,8 @@ protected:
     void resetEntry();
     // Runs at the end of every entry reset: a direction forgets what it remembered of the last pick.
     virtual void entryReset() {}
+    // Runs when a search has filled the result grid: a direction may choose the row selected at first.
+    virtual void resultsLoaded() {}
     void focusQuantity(QLineEdit* box);
     int currentLineRow() const;
     QString searchText() const;

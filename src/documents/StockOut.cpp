@@ -22,6 +22,12 @@ const QString ShortStockMessage = QStringLiteral("出库数量大于当前库存
 
 } // namespace
 
+bool PickedBatch::expiresBefore(const QString& expires, const QDate& today)
+{
+    const QDate date = QDate::fromString(expires.trimmed().left(10), QStringLiteral("yyyy-MM-dd"));
+    return date.isValid() && date < today;
+}
+
 PickedBatch PickedBatch::fromRow(const QSqlRecord& row)
 {
     PickedBatch b;
@@ -57,9 +63,10 @@ Statement StockOutDocument::batchSearch(const QString& store, const QString& tex
                                         " 批发价, 实进价, 零售价, 类型, 供货商, id, %2, 药品类别, 条形码 from %1"
                                         " where 结存 <> 0 and %2 = ? and ")
                              .arg(m_side.table("kcsub"), m_side.storeColumn());
+    const QString order = QStringLiteral(" order by 名称, coalesce(有效期, '') = '', 有效期, id");
     const auto select = [&](const Statement& condition, const QStringList& columns) {
         const Statement c = TextSearch::narrowed(condition, m_side.table("kcsub"), columns, text);
-        return Statement{head + c.sql, QVariantList{store.trimmed()} + c.values};
+        return Statement{head + c.sql + order, QVariantList{store.trimmed()} + c.values};
     };
     if (SearchText::isBarcode(text))
         return select({QStringLiteral("(条形码 like ? escape '\\')"), {pattern}}, {"条形码"});
@@ -104,6 +111,21 @@ Packaging StockOutDocument::packaging(Database& db, const QString& stockName, QS
     return {rows.first().value(0), rows.first().value(1)};
 }
 
+QList<PickedBatch> StockOutDocument::otherBatches(Database& db, const QString& store, const PickedBatch& batch,
+                                                 QString* error, bool* ok) const
+{
+    const QList<QSqlRecord> rows = db.records(
+        {QStringLiteral("select * from %1 where 名称 = ? and %2 = ? and id <> ? and 结存 > 0"
+                        " order by coalesce(有效期, '') = '', 有效期, id")
+             .arg(m_side.table("kcsub"), m_side.storeColumn()),
+         {batch.stockName, store.trimmed(), batch.id}},
+        error, ok);
+    QList<PickedBatch> others;
+    for (const QSqlRecord& row : rows)
+        others << PickedBatch::fromRow(row);
+    return others;
+}
+
 double StockOutDocument::pendingFrom(qint64 batchId) const
 {
     double taken = 0;
@@ -114,7 +136,33 @@ double StockOutDocument::pendingFrom(qint64 batchId) const
     return NumberText::round4(taken);
 }
 
-EntryResult StockOutDocument::checkEntry(const StockOutEntry& e, const PickedBatch& batch) const
+QString StockOutDocument::shortfallAdvice(const PickedBatch& batch, double available, double quantity,
+                                          const QList<PickedBatch>& others) const
+{
+    double elsewhere = 0;
+    const PickedBatch* next = nullptr;
+    for (const PickedBatch& other : others) {
+        const double left = NumberText::round4(other.stock - pendingFrom(other.id));
+        if (left <= 0)
+            continue;
+        elsewhere += left;
+        if (!next)
+            next = &other;
+    }
+    const double own = qMax(available, 0.0);
+    if (!next || NumberText::round4(own + elsewhere) < quantity)
+        return {};
+    const QString nextBatch = next->expires.isEmpty()
+                                  ? QStringLiteral("批号 %1").arg(next->batch)
+                                  : QStringLiteral("批号 %1（有效期 %2）").arg(next->batch, next->expires.left(10));
+    if (own <= 0)
+        return QStringLiteral("\n本批号已无库存，其他批号尚有库存：请选%1出库。").arg(nextBatch);
+    return QStringLiteral("\n本批号尚可出库%1%2，其他批号尚有库存：请先出库本批号，再选%3出库其余的%4%2。")
+        .arg(NumberText::plain(own), batch.unit, nextBatch, NumberText::plain(NumberText::round4(quantity - own)));
+}
+
+EntryResult StockOutDocument::checkEntry(const StockOutEntry& e, const PickedBatch& batch,
+                                         const QList<PickedBatch>& others) const
 {
     EntryResult r;
     const auto refuse = [&r](const QString& message, EntryField focus) {
@@ -146,7 +194,7 @@ EntryResult StockOutDocument::checkEntry(const StockOutEntry& e, const PickedBat
     }
     quantity = NumberText::round4(quantity);
     if (available < quantity)
-        return refuse(ShortStockMessage, box);
+        return refuse(ShortStockMessage + shortfallAdvice(batch, available, quantity, others), box);
 
     DocumentLine& line = r.line;
     line.stockName = batch.stockName;

@@ -29,6 +29,9 @@ struct PickedBatch
     QString pinyin, wubi, ownCode;
 
     bool isPicked() const { return id > 0; }
+    // Expired when its 有效期 lies before `today`; a batch without a readable expiry date never is.
+    bool isExpired(const QDate& today) const { return expiresBefore(expires, today); }
+    static bool expiresBefore(const QString& expires, const QDate& today);
     static PickedBatch fromRow(const QSqlRecord& row);
 };
 
@@ -74,18 +77,26 @@ public:
     QString linesTable() const { return m_side.table("ckyp"); }
 
     // Batch rows of `store` with 结存 not 0 whose codes, name or category contain the text (a 13-character text:
-    // whose barcode does); nothing for text holding a double-byte character or only blanks.
+    // whose barcode does); nothing for text holding a double-byte character or only blanks. A drug's batches come
+    // together, the earliest 有效期 first (batches without one last), then by id.
     Statement batchSearch(const QString& store, const QString& text) const;
     // The 结存 of one batch row now; 0 when the row is gone.
     double batchStock(Database& db, qint64 id, QString* error, bool* ok) const;
     // The whole unit and factor of a stock name: 名称, and 规格 and 产地 when the name has them.
     static Packaging packaging(Database& db, const QString& stockName, QString* error, bool* ok);
 
+    // The other batch rows of the picked batch's drug (the same 名称) in `store` holding stock, earliest 有效期
+    // first, each with its 结存 now.
+    QList<PickedBatch> otherBatches(Database& db, const QString& store, const PickedBatch& batch, QString* error,
+                                    bool* ok) const;
+
     // The quantity of the pending lines already taken from a batch row.
     double pendingFrom(qint64 batchId) const;
     // Runs the add checks in order against the picked row's stock less what the pending lines already take from
-    // it, and builds the line.
-    EntryResult checkEntry(const StockOutEntry& entry, const PickedBatch& batch) const;
+    // it, and builds the line. When the row holds too little but `others` (further batches of the drug, in the
+    // order they are to be taken) hold the rest, the refusal names the batch to take next; nothing is split.
+    EntryResult checkEntry(const StockOutEntry& entry, const PickedBatch& batch,
+                           const QList<PickedBatch>& others = {}) const;
 
     const QList<DocumentLine>& lines() const { return m_lines; }
     void add(const DocumentLine& line) { m_lines.append(line); }
@@ -105,6 +116,10 @@ public:
     bool transfersTo(Database& db, const QString& receiver, bool* ok, QString* error) const;
 
 private:
+    // What a refusal for short stock adds when the drug's other batches hold the rest: the next batch to take.
+    QString shortfallAdvice(const PickedBatch& batch, double available, double quantity,
+                            const QList<PickedBatch>& others) const;
+
     StoreSide m_side;
     QList<DocumentLine> m_lines;
 };

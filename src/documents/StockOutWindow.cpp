@@ -5,6 +5,7 @@
 #include "ui/Messages.h"
 
 #include <QCheckBox>
+#include <QColor>
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,6 +14,33 @@ StockOutWindow::StockOutWindow(AppContext& ctx, StoreSide side, QWidget* parent)
     : StockDocumentWindow(ctx, DocumentKind{side, DocumentKind::Out}, parent)
     , m_document(side)
 {
+    // expired batches are shown in red
+    m_results->setRowForeground([](const QSqlRecord& row) -> QVariant {
+        if (PickedBatch::expiresBefore(row.value(QStringLiteral("有效期")).toString(), QDate::currentDate()))
+            return QColor(Qt::red);
+        return {};
+    });
+}
+
+bool StockOutWindow::isLossWriteOff() const
+{
+    return m_ctx.session.PrintKind == m_kind.specialPrintKind();
+}
+
+void StockOutWindow::resultsLoaded()
+{
+    // the first batch that has not expired is offered, so Enter, Enter issues the batch that expires first
+    const QDate today = QDate::currentDate();
+    for (int row = 0;; ++row) {
+        if (row >= m_results->rowCount() && m_results->queryModel()->canFetchMore())
+            m_results->queryModel()->fetchMore();
+        if (row >= m_results->rowCount())
+            return; // every batch has expired: the first stays selected
+        if (!PickedBatch::expiresBefore(m_results->recordAt(row).value(QStringLiteral("有效期")).toString(), today)) {
+            m_results->selectRow(row);
+            return;
+        }
+    }
 }
 
 Statement StockOutWindow::searchStatement(const QString& text) const
@@ -32,6 +60,13 @@ QList<GridColumn> StockOutWindow::resultColumns() const
 void StockOutWindow::pickRow(const QSqlRecord& row)
 {
     PickedBatch batch = PickedBatch::fromRow(row);
+    if (batch.isExpired(QDate::currentDate()) && !isLossWriteOff()
+        && !askYesNo(this, QStringLiteral("该批号药品已过期，确定出库吗？"))) {
+        // nothing is picked: the operator chooses another batch
+        if (m_results->isVisible())
+            m_results->setFocus();
+        return;
+    }
     setSearchTextQuietly(batch.stockName);
     for (int i : {6, 8, 16})
         m_edt[i]->setText(batch.unit);
@@ -76,7 +111,21 @@ void StockOutWindow::addFromEntry()
     e.looseQuantity = m_edt[7]->text();
     e.wholeQuantity = m_edt[11]->text();
     e.factor = m_edt[15]->text();
-    const EntryResult r = m_document.checkEntry(e, m_picked);
+    // the drug's other batches, to name the next one when this one holds too little; expired ones are named only
+    // for a loss write-off
+    QList<PickedBatch> others;
+    if (m_picked.isPicked()) {
+        QString error;
+        bool ok = false;
+        others = m_document.otherBatches(m_ctx.db, m_edt[3]->text(), m_picked, &error, &ok);
+        if (!ok)
+            showDatabaseError(this, error);
+        if (!isLossWriteOff()) {
+            const QDate today = QDate::currentDate();
+            others.removeIf([&today](const PickedBatch& b) { return b.isExpired(today); });
+        }
+    }
+    const EntryResult r = m_document.checkEntry(e, m_picked, others);
     if (!r.message.isEmpty()) {
         showMessage(this, r.message);
         switch (r.focus) {

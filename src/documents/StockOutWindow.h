@@ -21,8 +21,12 @@ protected:
     void removePendingLine(int row) override { m_document.remove(row); }
     void clearPendingLines() override { m_document.clear(); }
     void entryReset() override { m_picked = {}; }
+    void resultsLoaded() override;
 
 private:
+    // A loss write-off takes expired batches without asking.
+    bool isLossWriteOff() const;
+
     StockOutDocument m_document;
     PickedBatch m_picked;
 };

@@ -5,8 +5,23 @@
 #include <QHeaderView>
 #include <QSqlQueryModel>
 
+// The query model with the grid's row colours.
+class RecordGrid::Model : public QSqlQueryModel
+{
+public:
+    using QSqlQueryModel::QSqlQueryModel;
+    RowForeground foreground;
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::ForegroundRole && foreground && index.isValid())
+            return foreground(record(index.row()));
+        return QSqlQueryModel::data(index, role);
+    }
+};
+
 RecordGrid::RecordGrid(QWidget* parent)
-    : QTableView(parent), m_model(new QSqlQueryModel(this))
+    : QTableView(parent), m_model(new Model(this))
 {
     setModel(m_model);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -38,6 +53,16 @@ bool RecordGrid::load(Database& db, const Statement& statement, QString* error)
     if (m_model->rowCount() > 0)
         selectRow(0);
     return true;
+}
+
+QSqlQueryModel* RecordGrid::queryModel() const
+{
+    return m_model;
+}
+
+void RecordGrid::setRowForeground(RowForeground foreground)
+{
+    m_model->foreground = std::move(foreground);
 }
 
 void RecordGrid::clear()

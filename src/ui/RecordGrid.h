@@ -5,6 +5,8 @@
 #include <QSqlRecord>
 #include <QTableView>
 
+#include <functional>
+
 class Database;
 class QSqlQueryModel;
 
@@ -31,7 +33,7 @@ public:
     void clear();
     const Statement& statement() const { return m_statement; }
 
-    QSqlQueryModel* queryModel() const { return m_model; }
+    QSqlQueryModel* queryModel() const;
     // Rows loaded so far; rowCountAll() fetches every row first.
     int rowCount() const;
     int rowCountAll();
@@ -40,6 +42,11 @@ public:
     QSqlRecord recordAt(int row) const;
     QSqlRecord currentRecord() const;
     QVariant currentValue(const QString& field) const;
+
+    // The text colour of a row, chosen from its record (an invalid value: the grid's own colour). Set before
+    // loading; it applies to every row loaded afterwards.
+    using RowForeground = std::function<QVariant(const QSqlRecord& row)>;
+    void setRowForeground(RowForeground foreground);
 
     // Moves the selection: to the first, the previous (not before the first), the next (not past the last)
     // or the last row.
@@ -54,7 +61,8 @@ signals:
 private:
     void applyColumns();
 
-    QSqlQueryModel* m_model;
+    class Model;
+    Model* m_model;
     QList<GridColumn> m_columns;
     Statement m_statement;
 };

@@ -64,6 +64,11 @@ class TstStockOut : public QObject
 private slots:
     void batchSearch_data();
     void batchSearch();
+    void searchListsEachDrugsBatchesByExpiry();
+    void expiryBeforeToday_data();
+    void expiryBeforeToday();
+    void shortStockNamesTheNextBatch_data();
+    void shortStockNamesTheNextBatch();
     void packagingComesFromTheCatalogue();
     void entryChecks_data();
     void entryChecks();
@@ -116,6 +121,111 @@ void TstStockOut::batchSearch()
     }
     found.sort();
     QCOMPARE(found, batches);
+}
+
+void TstStockOut::searchListsEachDrugsBatchesByExpiry()
+{
+    TestProgram program;
+    Database& db = program.db;
+    const QString name = "阿莫西林胶囊\\0.25g*24\\华北制药";
+    addStock(db, StoreSide::warehouse(), name, {{"批号", "LATE"}, {"有效期", "2028-06-01"}});
+    addStock(db, StoreSide::warehouse(), name, {{"批号", "NONE"}, {"有效期", ""}});
+    addStock(db, StoreSide::warehouse(), name, {{"批号", "SAME1"}, {"有效期", "2027-01-01"}});
+    addStock(db, StoreSide::warehouse(), "阿莫西林颗粒", {{"批号", "OTHER"}, {"有效期", "2020-01-01"}});
+    addStock(db, StoreSide::warehouse(), name, {{"批号", "EXPIRED"}, {"有效期", "2024-05-01"}});
+    addStock(db, StoreSide::warehouse(), name, {{"批号", "SAME2"}, {"有效期", "2027-01-01"}});
+    addStock(db, StoreSide::warehouse(), name, {{"批号", "NULL"}, {"有效期", QVariant()}});
+    for (const QString& text : {QString("amx"), QString("6900000000001")}) {
+        const QList<QSqlRecord> rows = db.records(StockOutDocument(StoreSide::warehouse()).batchSearch("中心药库", text));
+        QStringList found;
+        for (const QSqlRecord& r : rows)
+            found << r.value("批号").toString();
+        // each drug's batches together, the earliest expiry first, equal ones by id, those without one last
+        QCOMPARE(found.mid(0, 4), (QStringList{"EXPIRED", "SAME1", "SAME2", "LATE"}));
+        QCOMPARE(QSet<QString>(found.begin() + 4, found.begin() + 6), (QSet<QString>{"NONE", "NULL"}));
+        QCOMPARE(found.mid(6), QStringList{"OTHER"});
+    }
+}
+
+void TstStockOut::expiryBeforeToday_data()
+{
+    QTest::addColumn<QString>("expires");
+    QTest::addColumn<bool>("expired");
+    QTest::newRow("the day before") << "2025-03-09" << true;
+    QTest::newRow("today is still usable") << "2025-03-10" << false;
+    QTest::newRow("stored with a time") << "2025-03-09 00:00:00" << true;
+    QTest::newRow("later") << "2026-01-01" << false;
+    QTest::newRow("none") << "" << false;
+    QTest::newRow("unreadable") << "2025/03/01" << false;
+}
+
+void TstStockOut::expiryBeforeToday()
+{
+    QFETCH(QString, expires);
+    QFETCH(bool, expired);
+    PickedBatch batch;
+    batch.expires = expires;
+    QCOMPARE(batch.isExpired(Now.date()), expired);
+}
+
+void TstStockOut::shortStockNamesTheNextBatch_data()
+{
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<double>("pendingFromFirstOther");
+    QTest::addColumn<double>("pendingFromPicked");
+    QTest::addColumn<QString>("advice");
+    const QString tooMuch = "出库数量大于当前库存，请修改出库数量!";
+    QTest::newRow("the next batch holds the rest")
+        << "45" << 0.0 << 0.0
+        << tooMuch + "\n本批号尚可出库40粒，其他批号尚有库存：请先出库本批号，再选批号 B2（有效期 2027-02-01）出库其余的5粒。";
+    QTest::newRow("all further batches together hold the rest")
+        << "52.5" << 0.0 << 0.0
+        << tooMuch + "\n本批号尚可出库40粒，其他批号尚有库存：请先出库本批号，再选批号 B2（有效期 2027-02-01）出库其余的12.5粒。";
+    QTest::newRow("a batch emptied by pending lines is passed over")
+        << "45" << 8.0 << 0.0
+        << tooMuch + "\n本批号尚可出库40粒，其他批号尚有库存：请先出库本批号，再选批号 B3（有效期 2027-09-01）出库其余的5粒。";
+    QTest::newRow("the picked batch is already taken")
+        << "5" << 0.0 << 40.0 << tooMuch + "\n本批号已无库存，其他批号尚有库存：请选批号 B2（有效期 2027-02-01）出库。";
+    QTest::newRow("the drug holds too little in all") << "60.01" << 0.0 << 0.0 << tooMuch;
+}
+
+void TstStockOut::shortStockNamesTheNextBatch()
+{
+    QFETCH(QString, quantity);
+    QFETCH(double, pendingFromFirstOther);
+    QFETCH(double, pendingFromPicked);
+    QFETCH(QString, advice);
+    TestProgram program;
+    Database& db = program.db;
+    const QString name = "阿莫西林胶囊\\0.25g*24\\华北制药";
+    const StoreSide side = StoreSide::warehouse();
+    const qint64 picked = addStock(db, side, name, {{"结存", 40}, {"有效期", "2026-06-01"}});
+    addStock(db, side, name, {{"批号", "B3"}, {"结存", 12}, {"有效期", "2027-09-01"}});
+    const qint64 next = addStock(db, side, name, {{"批号", "B2"}, {"结存", 8}, {"有效期", "2027-02-01"}});
+    // neither an empty row, another store's row nor another drug is counted
+    addStock(db, side, name, {{"批号", "EMPTY"}, {"结存", 0}, {"有效期", "2026-07-01"}});
+    addStock(db, side, name, {{"批号", "ELSEWHERE"}, {"结存", 90}, {"药库", "第二药库"}});
+    addStock(db, side, "阿莫西林颗粒", {{"批号", "GRANULES"}, {"结存", 90}});
+    StockOutDocument doc(side);
+    if (pendingFromFirstOther > 0)
+        addLine(db, doc, next, NumberText::plain(pendingFromFirstOther));
+    if (pendingFromPicked > 0)
+        addLine(db, doc, picked, NumberText::plain(pendingFromPicked));
+    const PickedBatch batch = pickedRow(db, side, picked);
+    QString error;
+    bool ok = false;
+    const QList<PickedBatch> others = doc.otherBatches(db, " 中心药库 ", batch, &error, &ok);
+    QVERIFY2(ok, qPrintable(error));
+    QStringList batches;
+    for (const PickedBatch& b : others)
+        batches << b.batch;
+    QCOMPARE(batches, (QStringList{"B2", "B3"}));
+    QCOMPARE(others.first().stock, 8.0);
+
+    const EntryResult r = doc.checkEntry(looseEntry(quantity), batch, others);
+    QCOMPARE(r.message, advice);
+    QCOMPARE(r.focus, EntryField::LooseQuantity);
+    QVERIFY(!r.added); // nothing is split over the batches
 }
 
 void TstStockOut::packagingComesFromTheCatalogue()

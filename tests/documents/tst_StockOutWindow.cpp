@@ -98,6 +98,9 @@ private slots:
     void init();
     void warehouseIssueToPharmacyFromOpeningToPrint();
     void lossWriteOffTakesTheWholeStockAndMovesNothing();
+    void earliestUsableBatchIsOfferedFirst();
+    void expiredBatchIsIssuedOnlyWhenConfirmed_data();
+    void expiredBatchIsIssuedOnlyWhenConfirmed();
     void pharmacyHeaderRefusesTheStoreAsReceiver();
     void stockTakenMeanwhileKeepsTheDocumentOpen();
     void idleKeysSayWhatIsMissing();
@@ -291,6 +294,141 @@ void TstStockOutWindow::lossWriteOffTakesTheWholeStockAndMovesNothing()
     typeInto(edit(&window, "edtSearch"), "amx");
     QVERIFY(!control<QTableView>(&window, "dbgrdShow")->isVisible());
     QVERIFY(!control<QPushButton>(&window, "btnAddOn")->isEnabled());
+}
+
+// Three batches of one drug in the pharmacy: one expired yesterday, one expiring in a month, one in a year.
+struct ExpiryBatches
+{
+    qint64 late, expired, soon;
+};
+
+static ExpiryBatches addExpiryBatches(Database& db)
+{
+    const QDate today = QDate::currentDate();
+    const auto day = [&today](int days) { return today.addDays(days).toString("yyyy-MM-dd"); };
+    ExpiryBatches b;
+    b.late = addStock(db, StoreSide::pharmacy(), Amoxicillin, {{"批号", "LATE"}, {"结存", 30}, {"有效期", day(365)}});
+    b.expired = addStock(db, StoreSide::pharmacy(), Amoxicillin, {{"批号", "OLD"}, {"结存", 5}, {"有效期", day(-1)}});
+    b.soon = addStock(db, StoreSide::pharmacy(), Amoxicillin, {{"批号", "SOON"}, {"结存", 10}, {"有效期", day(30)}});
+    return b;
+}
+
+void TstStockOutWindow::earliestUsableBatchIsOfferedFirst()
+{
+    TestProgram& p = *m_program;
+    const ExpiryBatches b = addExpiryBatches(p.db);
+    MainWindow main(p.ctx, allCommandWindows());
+    ModalDriver driver;
+    driver.then([&](QWidget* window) {
+        QCOMPARE(window->objectName(), QString("TfrmYfCk"));
+        startDocument(window, driver, [](QWidget* dialog) {
+            control<QComboBox>(dialog, "cbbGHDW")->setCurrentText("住院药房");
+        });
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        typeInto(edit(window, "edtSearch"), "amx");
+        auto* results = control<RecordGrid>(window, "dbgrdShow");
+        QStringList listed;
+        for (int row = 0; row < results->rowCount(); ++row)
+            listed << results->recordAt(row).value("批号").toString();
+        QCOMPARE(listed, (QStringList{"OLD", "SOON", "LATE"}));
+        // the expired batch is red, the others keep the grid's colour
+        const QVariant red = results->model()->data(results->model()->index(0, 2), Qt::ForegroundRole);
+        QCOMPARE(red.value<QColor>(), QColor(Qt::red));
+        QVERIFY(!results->model()->data(results->model()->index(1, 2), Qt::ForegroundRole).isValid());
+        QCOMPARE(results->currentRowIndex(), 1);
+
+        // Enter, Enter takes the batch that expires first without a question
+        pickBatch(window, "amx");
+        QCOMPARE(edit(window, "edt18")->text(), QString("SOON"));
+        QCOMPARE(edit(window, "edt5")->text(), QString("10"));
+        // more than the batch holds: the message names the next batch, nothing is added
+        typeInto(edit(window, "edt7"), "14");
+        driver.answer();
+        QTest::keyClick(window, Qt::Key_F9);
+        QCOMPARE(driver.texts.last(),
+                 QString("出库数量大于当前库存，请修改出库数量!\n本批号尚可出库10粒，其他批号尚有库存：请先出库本批号，"
+                         "再选批号 LATE（有效期 %1）出库其余的4粒。")
+                     .arg(QDate::currentDate().addDays(365).toString("yyyy-MM-dd")));
+        QCOMPARE(control<QTableView>(window, "dbgrd1")->model()->rowCount(), 0);
+        QCOMPARE(window->focusWidget(), edit(window, "edt7"));
+        // as advised: this batch first, then the next one
+        typeInto(edit(window, "edt7"), "10");
+        QTest::keyClick(window, Qt::Key_F9);
+        pickBatch(window, "amx");
+        QCOMPARE(edit(window, "edt18")->text(), QString("SOON")); // still offered first: its stock is saved later
+        results->selectRow(2);
+        QTest::keyClick(results, Qt::Key_Return);
+        typeInto(edit(window, "edt7"), "4");
+        QTest::keyClick(window, Qt::Key_F9);
+        driver.answer();
+        QTest::keyClick(window, Qt::Key_F3);
+        QCOMPARE(driver.texts.last(), QString("数据存储成功！"));
+        QTest::keyClick(window, Qt::Key_Escape);
+    });
+    main.commandAction("N082")->trigger();
+    QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join('\n')));
+    QVERIFY(driver.done());
+    QCOMPARE(stockOf(p.db, StoreSide::pharmacy(), b.soon), 0.0);
+    QCOMPARE(stockOf(p.db, StoreSide::pharmacy(), b.late), 26.0);
+    QCOMPARE(stockOf(p.db, StoreSide::pharmacy(), b.expired), 5.0);
+}
+
+void TstStockOutWindow::expiredBatchIsIssuedOnlyWhenConfirmed_data()
+{
+    QTest::addColumn<int>("printKind");
+    QTest::addColumn<QStringList>("answers"); // to "该批号药品已过期，确定出库吗？", in order
+    QTest::newRow("issue: No, then Yes") << 20 << QStringList{"No", "Yes"};
+    QTest::newRow("loss write-off: no question") << 21 << QStringList{};
+}
+
+void TstStockOutWindow::expiredBatchIsIssuedOnlyWhenConfirmed()
+{
+    QFETCH(int, printKind);
+    QFETCH(QStringList, answers);
+    TestProgram& p = *m_program;
+    const ExpiryBatches b = addExpiryBatches(p.db);
+    p.session.PrintKind = printKind;
+    StockOutWindow window(p.ctx, StoreSide::pharmacy());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    ModalDriver driver;
+    startDocument(&window, driver, [](QWidget* dialog) {
+        if (control<QComboBox>(dialog, "cbbGHDW")->count() > 1)
+            control<QComboBox>(dialog, "cbbGHDW")->setCurrentText("住院药房");
+    });
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    typeInto(edit(&window, "edtSearch"), "amx");
+    auto* results = control<RecordGrid>(&window, "dbgrdShow");
+    for (const QString& answer : answers) {
+        results->selectRow(0);
+        results->setFocus();
+        driver.answer(answer == "Yes" ? QMessageBox::Yes : QMessageBox::No);
+        QTest::keyClick(results, Qt::Key_Return);
+        QCOMPARE(driver.texts.last(), QString("该批号药品已过期，确定出库吗？"));
+        QCOMPARE(driver.titles.last(), QString("系统提示"));
+        if (answer == "No") {
+            // nothing picked: the list stays open for another choice
+            QVERIFY(results->isVisible());
+            QCOMPARE(edit(&window, "edt18")->text(), QString());
+            QCOMPARE(edit(&window, "edtSearch")->text(), QString("amx"));
+        }
+    }
+    if (answers.isEmpty()) {
+        results->selectRow(0);
+        QTest::keyClick(results, Qt::Key_Return);
+    }
+    QVERIFY(driver.done());
+    QCOMPARE(driver.texts.size(), answers.size());
+    QVERIFY(!results->isVisible());
+    QCOMPARE(edit(&window, "edt18")->text(), QString("OLD"));
+    QCOMPARE(edit(&window, "edt5")->text(), QString("5"));
+    typeInto(edit(&window, "edt7"), "5");
+    QTest::keyClick(&window, Qt::Key_F9);
+    QCOMPARE(control<QTableView>(&window, "dbgrd1")->model()->rowCount(), 1);
+    QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join('\n')));
+    Q_UNUSED(b);
 }
 
 void TstStockOutWindow::pharmacyHeaderRefusesTheStoreAsReceiver()

@@ -53,7 +53,7 @@ BackupWindow::BackupWindow(AppContext& ctx, Direction direction, QWidget* parent
     connect(m_startButton, &QPushButton::clicked, this, &BackupWindow::start);
     connect(m_backButton, &QPushButton::clicked, this, &QDialog::reject);
 
-    m_folder->setText(QDir::toNativeSeparators(datedBackupFolder(ctx.programDir, QDate::currentDate())));
+    m_folder->setText(QDir::toNativeSeparators(datedBackupFolder(ctx.folders.data, QDate::currentDate())));
 }
 
 QString& BackupWindow::rememberedFolder()
@@ -69,7 +69,7 @@ void BackupWindow::pickFolder()
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     const QString start = rememberedFolder().isEmpty() ? QDir::fromNativeSeparators(m_folder->text()) : rememberedFolder();
-    dialog.setDirectory(QDir(start).exists() ? start : m_ctx.programDir);
+    dialog.setDirectory(QDir(start).exists() ? start : m_ctx.folders.data);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString folder = QDir::cleanPath(dialog.selectedFiles().constFirst());

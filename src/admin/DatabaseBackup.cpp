@@ -241,9 +241,9 @@ bool moveInPlace(const QString& from, const QString& to, QString* error)
 
 } // namespace
 
-QString datedBackupFolder(const QString& programDir, const QDate& today)
+QString datedBackupFolder(const QString& dataDir, const QDate& today)
 {
-    return QDir(programDir).filePath(QStringLiteral("dbbak/") + today.toString(QStringLiteral("yyyy-MM-dd"))) + '/';
+    return QDir(dataDir).filePath(QStringLiteral("dbbak/") + today.toString(QStringLiteral("yyyy-MM-dd"))) + '/';
 }
 
 bool backupDatabase(Database& db, const QString& targetFile, QString* error, const CopyProgress& progress)

@@ -7,7 +7,7 @@
 class Database;
 
 // The dated backup folder under the program folder: <program folder>/dbbak/yyyy-MM-dd/
-QString datedBackupFolder(const QString& programDir, const QDate& today);
+QString datedBackupFolder(const QString& dataDir, const QDate& today);
 
 // How far a long copy has come, in steps of `total`; returning false stops it.
 using CopyProgress = std::function<bool(qint64 done, qint64 total)>;

@@ -1,10 +1,12 @@
 #include "admin/DatabaseBackup.h"
 
+
 #include "db/Database.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlError>
 #include <QSqlDriver>
 #include <sqlite3.h>
 
@@ -124,9 +126,12 @@ CopyResult copyPages(sqlite3* target, sqlite3* source, bool waitForSource, const
     result.code = rc == SQLITE_DONE ? finished : rc;
     if (result.code != SQLITE_OK) {
         const char* text = sqlite3_errmsg(target);
-        result.message = QString::fromUtf8(text && *text ? text : sqlite3_errstr(result.code));
-        if (result.message == QLatin1String("not an error"))
-            result.message = QString::fromUtf8(sqlite3_errstr(result.code));
+        QString driverText = QString::fromUtf8(text && *text ? text : sqlite3_errstr(result.code));
+        if (driverText == QLatin1String("not an error"))
+            driverText = QString::fromUtf8(sqlite3_errstr(result.code));
+        // the operator reads the same Chinese account of a busy, full or read-only database as everywhere else
+        result.message = errorText(QSqlError(driverText, driverText, QSqlError::StatementError,
+                                             QString::number(result.code)));
     }
     return result;
 }
@@ -265,8 +270,8 @@ bool backupDatabase(Database& db, const QString& targetFile, QString* error, con
         SqliteFile copy(partial, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         if (!copy.isOpen()) {
             if (error)
-                *error = QStringLiteral("无法写入备份文件：%1（%2）")
-                             .arg(QDir::toNativeSeparators(targetFile), copy.errorText());
+                *error = QStringLiteral("无法写入备份文件：%1。请检查文件夹是否存在、是否允许写入。")
+                             .arg(QDir::toNativeSeparators(targetFile));
             copy.close();
             removeDatabaseFile(partial);
             return false;

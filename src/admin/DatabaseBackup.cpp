@@ -1,6 +1,5 @@
 #include "admin/DatabaseBackup.h"
 
-
 #include "db/Database.h"
 
 #include <QDir>

@@ -86,12 +86,12 @@ OperatorsWindow::OperatorsWindow(AppContext& ctx, QWidget* parent)
     m_pages->setObjectName(QStringLiteral("pgc1"));
 
     int position = 0;
-    for (const RightsPage& spec : rightsPages()) {
+    for (const RightsPage& rights : rightsPages()) {
         auto* page = new QWidget;
-        page->setObjectName(QStringLiteral("page") + QString::fromUtf8(spec.title));
+        page->setObjectName(QStringLiteral("page") + QString::fromUtf8(rights.title));
         auto* grid = new QGridLayout(page);
         int i = 0;
-        for (const char* caption : spec.boxes) {
+        for (const char* caption : rights.boxes) {
             auto* box = new QCheckBox(QString::fromUtf8(caption));
             box->setObjectName(QStringLiteral("chk%1").arg(++position));
             grid->addWidget(box, i % 5, i / 5);
@@ -100,7 +100,7 @@ OperatorsWindow::OperatorsWindow(AppContext& ctx, QWidget* parent)
         }
         grid->setRowStretch(5, 1);
         grid->setColumnStretch(2, 1);
-        m_pages->addTab(page, QString::fromUtf8(spec.title));
+        m_pages->addTab(page, QString::fromUtf8(rights.title));
     }
     Q_ASSERT(m_boxes.size() == PermissionCount);
 

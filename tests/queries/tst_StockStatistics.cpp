@@ -98,7 +98,7 @@ void TstStockStatistics::filters_data()
     QTest::newRow("drug text narrows grid and totals alike")
         << 5 << "amxl" << "" << QStringList{"阿莫西林胶囊", "阿莫西林胶囊"}
         << "合计：单据[2] 数量[15.00] 批发价[15.00] 实进价[7.50] 零售价[30.00]";
-    QTest::newRow("drug text finds a specification inside the stock name")
+    QTest::newRow("drug text finds a 规格 inside the stock name")
         << 5 << "0.5g" << "" << QStringList{"头孢拉定", "阿莫西林胶囊"}
         << "合计：单据[2] 数量[9.00] 批发价[9.00] 实进价[4.50] 零售价[18.00]";
     QTest::newRow("drug ticked but empty keeps every line")

@@ -32,7 +32,7 @@ void addLimitCases(Database& db, StoreSide side)
     const QString b = stockNameOf(db, addDrug(db, {{"名称", "乙药"}, {"库存上限", 0}, {"库存下限", 0}}));
     addStock(db, side, b, {{"批号", "B-3"}, {"结存", 3}});
     addStock(db, side, b, {{"批号", "B-0"}, {"结存", 0}});
-    // a drug with no stock row, and a batch whose drug's specification changed after it was booked
+    // a drug with no stock row, and a batch whose drug's 规格 changed after it was booked
     addDrug(db, {{"名称", "丙药"}, {"库存下限", 50}});
     const qint64 d = addDrug(db, {{"名称", "丁药"}, {"库存上限", 1}, {"库存下限", 50}});
     addStock(db, side, stockNameOf(db, d), {{"批号", "D-renamed"}, {"结存", 5}});

@@ -27,7 +27,7 @@ RepricedBatch batchOf(double stock, double oldPrice)
     b.oldPrice = oldPrice;
     b.batch = "B001";
     b.produced = "2025-01-01";
-    b.expires = "2027-01-01";
+    b.expires = "2097-01-01";
     return b;
 }
 
@@ -131,7 +131,7 @@ void TstPriceAdjustment::saveRepricesEveryRowOfTheBatchAndLogsOnce()
     const qint64 empty = addStock(db, side, Amoxicillin,
                                   {{"结存", 0}, {"零售价", 2.0}, {side.storeColumn(), side.pick("第二药库", "住院药房")}});
     const qint64 otherBatch = addStock(db, side, Amoxicillin, {{"批号", "B002"}, {"零售价", 2.0}});
-    const qint64 otherDates = addStock(db, side, Amoxicillin, {{"有效期", "2028-01-01"}, {"零售价", 2.0}});
+    const qint64 otherDates = addStock(db, side, Amoxicillin, {{"有效期", "2098-01-01"}, {"零售价", 2.0}});
     const StoreSide other = side.isWarehouse() ? StoreSide::pharmacy() : StoreSide::warehouse();
     const qint64 otherSide = addStock(db, other, Amoxicillin, {{"零售价", 2.0}});
 

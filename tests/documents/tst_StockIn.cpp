@@ -25,7 +25,7 @@ DocumentLine lineOf(const QString& stockName, double quantity, double wholesale,
     line.retailPrice = retail;
     line.batch = batch;
     line.produced = "2025-01-01";
-    line.expires = "2027-01-01";
+    line.expires = "2097-01-01";
     line.type = "西药";
     line.unit = "粒";
     line.pinyin = "AMXLJN";
@@ -50,7 +50,7 @@ StockInEntry looseEntry(const QString& quantity = "5")
     e.factor = "24";
     e.batch = " B001 ";
     e.produced = QDate(2025, 1, 1);
-    e.expires = QDate(2027, 1, 1);
+    e.expires = QDate(2097, 1, 1);
     return e;
 }
 
@@ -273,7 +273,7 @@ void TstStockIn::looseAndWholeLines()
     QCOMPARE(r.line.stockName, QString("阿莫西林胶囊\\0.25g*24\\华北制药"));
     QCOMPARE(r.line.batch, QString("B001"));
     QCOMPARE(r.line.produced, QString("2025-01-01"));
-    QCOMPARE(r.line.expires, QString("2027-01-01"));
+    QCOMPARE(r.line.expires, QString("2097-01-01"));
     QCOMPARE(r.line.type, QString("西药"));
     QCOMPARE(r.line.unit, QString("粒"));
     QCOMPARE(r.line.pinyin, QString("AMXLJN"));

@@ -171,7 +171,7 @@ void TstStockInWindow::purchaseFromOpeningToPrint()
     QCOMPARE(QApplication::focusWidget(), edit(&window, "edt18"));
     typeInto(edit(&window, "edt18"), "B001");
     control<QDateTimeEdit>(&window, "dtp1")->setDate(QDate(2025, 1, 1));
-    control<QDateTimeEdit>(&window, "dtp2")->setDate(QDate(2027, 1, 1));
+    control<QDateTimeEdit>(&window, "dtp2")->setDate(QDate(2097, 1, 1));
     QTest::keyClick(&window, Qt::Key_F9);
     QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join('\n')));
     auto* lines = control<QTableView>(&window, "dbgrd1");
@@ -188,7 +188,7 @@ void TstStockInWindow::purchaseFromOpeningToPrint()
     typeInto(edit(&window, "edt11"), "2");
     typeInto(edit(&window, "edt18"), "B001");
     control<QDateTimeEdit>(&window, "dtp1")->setDate(QDate(2025, 1, 1));
-    control<QDateTimeEdit>(&window, "dtp2")->setDate(QDate(2027, 1, 1));
+    control<QDateTimeEdit>(&window, "dtp2")->setDate(QDate(2097, 1, 1));
     QVERIFY(clickButton(&window, "btnAddOn"));
     QCOMPARE(lines->model()->rowCount(), 2);
 
@@ -428,7 +428,7 @@ void TstStockInWindow::pharmacyOffersPharmaciesAndCountsOnlyTheDocumentsStore()
     typeInto(edit(&window, "edt7"), "2");
     typeInto(edit(&window, "edt18"), "B001");
     control<QDateTimeEdit>(&window, "dtp1")->setDate(QDate(2025, 1, 1));
-    control<QDateTimeEdit>(&window, "dtp2")->setDate(QDate(2027, 1, 1));
+    control<QDateTimeEdit>(&window, "dtp2")->setDate(QDate(2097, 1, 1));
     QTest::keyClick(&window, Qt::Key_F9);
     driver.answer();
     QTest::keyClick(&window, Qt::Key_F3);

@@ -128,12 +128,12 @@ void TstStockOut::searchListsEachDrugsBatchesByExpiry()
     TestProgram program;
     Database& db = program.db;
     const QString name = "阿莫西林胶囊\\0.25g*24\\华北制药";
-    addStock(db, StoreSide::warehouse(), name, {{"批号", "LATE"}, {"有效期", "2028-06-01"}});
+    addStock(db, StoreSide::warehouse(), name, {{"批号", "LATE"}, {"有效期", "2098-06-01"}});
     addStock(db, StoreSide::warehouse(), name, {{"批号", "NONE"}, {"有效期", ""}});
-    addStock(db, StoreSide::warehouse(), name, {{"批号", "SAME1"}, {"有效期", "2027-01-01"}});
+    addStock(db, StoreSide::warehouse(), name, {{"批号", "SAME1"}, {"有效期", "2097-01-01"}});
     addStock(db, StoreSide::warehouse(), "阿莫西林颗粒", {{"批号", "OTHER"}, {"有效期", "2020-01-01"}});
     addStock(db, StoreSide::warehouse(), name, {{"批号", "EXPIRED"}, {"有效期", "2024-05-01"}});
-    addStock(db, StoreSide::warehouse(), name, {{"批号", "SAME2"}, {"有效期", "2027-01-01"}});
+    addStock(db, StoreSide::warehouse(), name, {{"批号", "SAME2"}, {"有效期", "2097-01-01"}});
     addStock(db, StoreSide::warehouse(), name, {{"批号", "NULL"}, {"有效期", QVariant()}});
     for (const QString& text : {QString("amx"), QString("6900000000001")}) {
         const QList<QSqlRecord> rows = db.records(StockOutDocument(StoreSide::warehouse()).batchSearch("中心药库", text));
@@ -177,15 +177,15 @@ void TstStockOut::shortStockNamesTheNextBatch_data()
     const QString tooMuch = "出库数量大于当前库存，请修改出库数量!";
     QTest::newRow("the next batch holds the rest")
         << "45" << 0.0 << 0.0
-        << tooMuch + "\n本批号尚可出库40粒，其他批号尚有库存：请先出库本批号，再选批号 B2（有效期 2027-02-01）出库其余的5粒。";
+        << tooMuch + "\n本批号尚可出库40粒，其他批号尚有库存：请先出库本批号，再选批号 B2（有效期 2097-02-01）出库其余的5粒。";
     QTest::newRow("all further batches together hold the rest")
         << "52.5" << 0.0 << 0.0
-        << tooMuch + "\n本批号尚可出库40粒，其他批号尚有库存：请先出库本批号，再选批号 B2（有效期 2027-02-01）出库其余的12.5粒。";
+        << tooMuch + "\n本批号尚可出库40粒，其他批号尚有库存：请先出库本批号，再选批号 B2（有效期 2097-02-01）出库其余的12.5粒。";
     QTest::newRow("a batch emptied by pending lines is passed over")
         << "45" << 8.0 << 0.0
-        << tooMuch + "\n本批号尚可出库40粒，其他批号尚有库存：请先出库本批号，再选批号 B3（有效期 2027-09-01）出库其余的5粒。";
+        << tooMuch + "\n本批号尚可出库40粒，其他批号尚有库存：请先出库本批号，再选批号 B3（有效期 2097-09-01）出库其余的5粒。";
     QTest::newRow("the picked batch is already taken")
-        << "5" << 0.0 << 40.0 << tooMuch + "\n本批号已无库存，其他批号尚有库存：请选批号 B2（有效期 2027-02-01）出库。";
+        << "5" << 0.0 << 40.0 << tooMuch + "\n本批号已无库存，其他批号尚有库存：请选批号 B2（有效期 2097-02-01）出库。";
     QTest::newRow("the drug holds too little in all") << "60.01" << 0.0 << 0.0 << tooMuch;
 }
 
@@ -199,11 +199,11 @@ void TstStockOut::shortStockNamesTheNextBatch()
     Database& db = program.db;
     const QString name = "阿莫西林胶囊\\0.25g*24\\华北制药";
     const StoreSide side = StoreSide::warehouse();
-    const qint64 picked = addStock(db, side, name, {{"结存", 40}, {"有效期", "2026-06-01"}});
-    addStock(db, side, name, {{"批号", "B3"}, {"结存", 12}, {"有效期", "2027-09-01"}});
-    const qint64 next = addStock(db, side, name, {{"批号", "B2"}, {"结存", 8}, {"有效期", "2027-02-01"}});
+    const qint64 picked = addStock(db, side, name, {{"结存", 40}, {"有效期", "2096-06-01"}});
+    addStock(db, side, name, {{"批号", "B3"}, {"结存", 12}, {"有效期", "2097-09-01"}});
+    const qint64 next = addStock(db, side, name, {{"批号", "B2"}, {"结存", 8}, {"有效期", "2097-02-01"}});
     // neither an empty row, another store's row nor another drug is counted
-    addStock(db, side, name, {{"批号", "EMPTY"}, {"结存", 0}, {"有效期", "2026-07-01"}});
+    addStock(db, side, name, {{"批号", "EMPTY"}, {"结存", 0}, {"有效期", "2096-07-01"}});
     addStock(db, side, name, {{"批号", "ELSEWHERE"}, {"结存", 90}, {"药库", "第二药库"}});
     addStock(db, side, "阿莫西林颗粒", {{"批号", "GRANULES"}, {"结存", 90}});
     StockOutDocument doc(side);
@@ -332,7 +332,7 @@ void TstStockOut::wholePackagesTakeTheFactorAndTheLoosePrices()
     expected.retailPrice = 0.8;
     expected.batch = "B001";
     expected.produced = "2025-01-01";
-    expected.expires = "2027-01-01";
+    expected.expires = "2097-01-01";
     expected.type = "西药";
     expected.unit = "粒";
     expected.pinyin = "AMXLJN";
@@ -371,7 +371,7 @@ void TstStockOut::warehouseIssueToPharmacyMovesTheStock()
         QCOMPARE(moved.size(), 1);
         QCOMPARE(moved.first().value("结存").toDouble(), 20.0 * issue);
         QCOMPARE(moved.first().value("批号").toString(), QString("B001"));
-        QCOMPARE(moved.first().value("有效期").toString(), QString("2027-01-01"));
+        QCOMPARE(moved.first().value("有效期").toString(), QString("2097-01-01"));
         QCOMPARE(moved.first().value("实进价").toDouble(), 0.45);
         QCOMPARE(moved.first().value("药品编号").toString(), QString("20001")); // codes from the catalogue
         QCOMPARE(moved.first().value("自编码").toString(), QString("Z9"));

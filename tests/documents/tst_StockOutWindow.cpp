@@ -180,7 +180,7 @@ void TstStockOutWindow::warehouseIssueToPharmacyFromOpeningToPrint()
     QCOMPARE(edit(&window, "edt15")->text(), QString("12"));
     QCOMPARE(edit(&window, "edt17")->text(), QString("盒"));
     QCOMPARE(edit(&window, "edt18")->text(), QString("B001"));
-    QCOMPARE(control<QDateTimeEdit>(&window, "dtp2")->date(), QDate(2027, 1, 1));
+    QCOMPARE(control<QDateTimeEdit>(&window, "dtp2")->date(), QDate(2097, 1, 1));
     QCOMPARE(QApplication::focusWidget(), edit(&window, "edt7"));
     QTest::keyClicks(edit(&window, "edt7"), "20");
     QCOMPARE(edit(&window, "edt7")->text(), QString("20"));
@@ -664,7 +664,7 @@ void TstStockOutWindow::purchaseIssueLossAndRepricing()
         typeInto(edit(&purchase, "edt7"), "100");
         typeInto(edit(&purchase, "edt18"), "B7");
         control<QDateTimeEdit>(&purchase, "dtp1")->setDate(QDate(2025, 5, 1));
-        control<QDateTimeEdit>(&purchase, "dtp2")->setDate(QDate(2027, 4, 30));
+        control<QDateTimeEdit>(&purchase, "dtp2")->setDate(QDate(2097, 4, 30));
         QTest::keyClick(&purchase, Qt::Key_F9);
         driver.answer();
         QTest::keyClick(&purchase, Qt::Key_F3);
@@ -729,7 +729,7 @@ void TstStockOutWindow::purchaseIssueLossAndRepricing()
     QCOMPARE(pharmacy[0].value("结存").toDouble(), 25.0);
     QCOMPARE(pharmacy[0].value("零售价").toDouble(), 1.0);
     QCOMPARE(pharmacy[0].value("生产期").toString(), QString("2025-05-01"));
-    QCOMPARE(pharmacy[0].value("有效期").toString(), QString("2027-04-30"));
+    QCOMPARE(pharmacy[0].value("有效期").toString(), QString("2097-04-30"));
     QCOMPARE(count(p.db, "yk_ck", "领货单位 = '门诊药房'"), 1);
     QCOMPARE(count(p.db, "yf_ck", "领货单位 = '报损专用' and 药房 = '门诊药房'"), 1);
     QCOMPARE(count(p.db, "yf_tj", "盈亏 = 5"), 1);

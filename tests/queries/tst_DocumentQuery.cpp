@@ -42,7 +42,7 @@ void addLine(Database& db, DocumentKind kind, const QString& number, double quan
 {
     QVariantMap row{{"单据号", number}, {"名称", "阿莫西林胶囊\\0.25g*24\\华北制药"}, {"数量", quantity},
                     {"批发价", 0.5},    {"实进价", 0.45},                            {"零售价", 0.8},
-                    {"批号", "B001"},   {"生产期", "2025-01-01"},                    {"有效期", "2027-01-01"},
+                    {"批号", "B001"},   {"生产期", "2025-01-01"},                    {"有效期", "2097-01-01"},
                     {"类型", "西药"},   {"单位", "粒"}};
     for (auto it = fields.cbegin(); it != fields.cend(); ++it)
         row.insert(it.key(), it.value());
@@ -348,7 +348,7 @@ void TstDocumentQuery::aSavedPurchaseIsFoundAndTotalled()
         line.retailPrice = 0.8;
         line.batch = batch;
         line.produced = "2025-01-01";
-        line.expires = "2027-01-01";
+        line.expires = "2097-01-01";
         line.unit = "粒";
         purchase.add(line);
     }

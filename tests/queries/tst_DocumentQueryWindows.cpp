@@ -40,7 +40,7 @@ void addWarehouseIssues(Database& db)
     auto line = [&db, &name](const QString& number, double quantity, qint64 batch, const QString& batchNo) {
         insertRow(db, "yk_ckyp", {{"单据号", number}, {"名称", name}, {"数量", quantity}, {"批发价", 0.5},
                                   {"实进价", 0.45}, {"零售价", 0.8}, {"批号", batchNo}, {"生产期", "2025-01-01"},
-                                  {"有效期", "2027-01-01"}, {"类型", "西药"}, {"单位", "粒"}, {"库存ID", batch}});
+                                  {"有效期", "2097-01-01"}, {"类型", "西药"}, {"单位", "粒"}, {"库存ID", batch}});
     };
     line("20260105-10001", 10, lowered, "B001");
     line("20260105-10001", 5, gone, "B009");

@@ -201,7 +201,7 @@ void TstPriceRecords::deleteAfterALaterAdjustment()
     const StoreSide yk = StoreSide::warehouse();
     const qint64 batch = addStock(program.db, yk, Amoxicillin, {{"零售价", 0.8}, {"结存", 10}});
     PriceAdjustment adjustment(program.db, yk);
-    RepricedBatch picked{"中心药库", Amoxicillin, 10, "粒", 0.8, "B001", "2025-01-01", "2027-01-01"};
+    RepricedBatch picked{"中心药库", Amoxicillin, 10, "粒", 0.8, "B001", "2025-01-01", "2097-01-01"};
     QString error;
     QCOMPARE(adjustment.save(picked, "1.0", "管理员", QDateTime(QDate(2026, 3, 1), QTime(9, 0)), &error),
              PriceAdjustment::Outcome::Saved);

@@ -80,7 +80,7 @@ private:
             entry.loosePurchase = QStringLiteral("0.45");
             entry.batch = QStringLiteral("B%1").arg(1 + m_random.bounded(3));
             entry.produced = QDate(2025, 1, 1);
-            entry.expires = QDate(2027, 1, 1);
+            entry.expires = QDate(2097, 1, 1);
             const PickedDrug picked{drug.value("零售价").toDouble(), drug.value("类型").toString(),
                                     drug.value("单位").toString()};
             const EntryResult r = StockInDocument::checkEntry(entry, picked);

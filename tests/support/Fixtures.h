@@ -16,7 +16,7 @@ qint64 addDrug(Database& db, const QVariantMap& fields = {});
 // The stock name 名称\规格\产地 of a catalogue row.
 QString stockNameOf(Database& db, qint64 drugId);
 // A batch row of `side`'s stock table; `fields` overrides the defaults (store 中心药库 / 门诊药房, 结存 10,
-// 批号 B001, dates 2025-01-01 / 2027-01-01, prices 0.5/0.45/0.8, 单位 粒). Returns the id.
+// 批号 B001, dates 2025-01-01 / 2097-01-01, prices 0.5/0.45/0.8, 单位 粒). Returns the id.
 qint64 addStock(Database& db, StoreSide side, const QString& stockName, const QVariantMap& fields = {});
 // Inserts a row into any table from column → value.
 qint64 insertRow(Database& db, const QString& table, const QVariantMap& fields);

@@ -1,6 +1,6 @@
 // Takes the README's pictures of the main windows from the program itself, on a small clinic's data: a catalogue
-// and a purchase booked through the stock-in logic. The windows are opened through the main window's commands and
-// painted offscreen. Run by `make screenshots`:
+// and a purchase booked through the stock-in logic, then for the statistics chart the purchases of a half year.
+// The windows are opened through the main window's commands and painted offscreen. Run by `make screenshots`:
 //   take_screenshots <program folder> <output folder>      (QT_QPA_PLATFORM=offscreen)
 #include "app/AppContext.h"
 #include "app/Application.h"
@@ -14,10 +14,12 @@
 #include "support/Widgets.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPrintPreviewDialog>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -78,10 +80,9 @@ bool save(QWidget* window, const QString& path)
     return saved;
 }
 
-QString bookPurchase(AppContext& ctx, QString* error)
+void addCatalogue(AppContext& ctx)
 {
-    StockInDocument document(StoreSide::warehouse());
-    int batch = 0;
+    int number = 10001;
     for (const Drug& d : Drugs) {
         const QString name = QString::fromUtf8(d.name);
         const InputCodes codes = inputCodesOf(name);
@@ -92,15 +93,29 @@ QString bookPurchase(AppContext& ctx, QString* error)
                                    {"零售价", d.retail}, {"类型", QString::fromUtf8(d.type)},
                                    {"药品类别", QString::fromUtf8(d.category)}, {"拼音码", codes.pinyin},
                                    {"五笔码", codes.wubi}, {"自编码", QString()},
-                                   {"药品编号", QString::number(10001 + batch)}, {"条形码", QString()}});
+                                   {"药品编号", QString::number(number++)}, {"条形码", QString()}});
+    }
+}
+
+// A purchase of every drug of the catalogue at `time`; `quantityOf` gives each drug's quantity from its place in
+// the list and its usual quantity. Returns the document number.
+QString bookPurchase(AppContext& ctx, const QDateTime& time, const std::function<int(int, int)>& quantityOf,
+                     QString* error)
+{
+    StockInDocument document(StoreSide::warehouse());
+    int index = 0;
+    for (const Drug& d : Drugs) {
+        const QString name = QString::fromUtf8(d.name);
+        const InputCodes codes = inputCodesOf(name);
         StockInEntry entry;
         entry.stockName = QStringList{name, QString::fromUtf8(d.spec), QString::fromUtf8(d.maker)}.join('\\');
-        entry.looseQuantity = QString::number(d.quantity);
+        entry.looseQuantity = QString::number(quantityOf(index, d.quantity));
         entry.looseWholesale = QString::number(d.wholesale, 'f', 4);
         entry.loosePurchase = QString::number(d.wholesale * 0.95, 'f', 4);
-        entry.batch = QStringLiteral("2409%1").arg(++batch, 2, 10, QChar('0'));
-        entry.produced = QDate(2024, 9, batch);
-        entry.expires = QDate(2027, 8, batch);
+        ++index;
+        entry.batch = time.toString("yyMM") + QStringLiteral("%1").arg(index, 2, 10, QChar('0'));
+        entry.produced = time.date().addMonths(-12).addDays(index);
+        entry.expires = time.date().addMonths(24).addDays(index);
         entry.pinyin = codes.pinyin;
         entry.wubi = codes.wubi;
         const EntryResult result = StockInDocument::checkEntry(
@@ -113,10 +128,23 @@ QString bookPurchase(AppContext& ctx, QString* error)
     }
     QString number;
     const StockInHeader header{QString(), QStringLiteral("国药控股"), QStringLiteral("中心药库"),
-                               QStringLiteral("张明"), QStringLiteral("GY-240915")};
-    if (!document.save(ctx.db, header, QStringLiteral("管理员"), QDateTime::currentDateTime(), &number, error))
+                               QStringLiteral("张明"), QStringLiteral("GY-") + time.toString("yyMMdd")};
+    if (!document.save(ctx.db, header, QStringLiteral("管理员"), time, &number, error))
         return QString();
     return number;
+}
+
+// The purchases of the half year before: every month but one, each drug in a varying amount.
+bool bookHalfYear(AppContext& ctx, QString* error)
+{
+    const QDate thisMonth(QDate::currentDate().year(), QDate::currentDate().month(), 1);
+    for (int monthsAgo : {5, 4, 2, 1}) {
+        const QDateTime time(thisMonth.addMonths(-monthsAgo).addDays(9), QTime(10, 30));
+        const auto quantity = [monthsAgo](int drug, int usual) { return usual * (2 + (drug * 3 + monthsAgo) % 5) / 4; };
+        if (bookPurchase(ctx, time, quantity, error).isEmpty())
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -146,7 +174,9 @@ int main(int argc, char* argv[])
         err << error << '\n';
         return 1;
     }
-    const QString number = bookPurchase(ctx, &error);
+    addCatalogue(ctx);
+    const QString number =
+        bookPurchase(ctx, QDateTime::currentDateTime(), [](int, int usual) { return usual; }, &error);
     if (number.isEmpty()) {
         err << "the purchase could not be booked: " << error << '\n';
         return 1;
@@ -199,6 +229,28 @@ int main(int argc, char* argv[])
     tools.preview();
     if (!waitFor([&] { return driver.done(); }) || !driver.unexpected.isEmpty()) {
         err << "the preview did not open as expected: " << driver.unexpected.join(' ') << '\n';
+        return 1;
+    }
+
+    // the warehouse stock-in statistics of the half year, charted
+    if (!bookHalfYear(ctx, &error)) {
+        err << "the purchases of the half year could not be booked: " << error << '\n';
+        return 1;
+    }
+    driver.then([&](QWidget* shown) {
+        shown->resize(1280, 820);
+        const QDate today = QDate::currentDate();
+        control<QDateEdit>(shown, "dtp1")->setDate(QDate(today.year(), today.month(), 1).addMonths(-5));
+        clickButton(shown, "btnGDYP");
+        auto* pages = control<QTabWidget>(shown, "pgcShow");
+        pages->setCurrentWidget(control<QWidget>(shown, "tabChart"));
+        settle(600);
+        ok &= save(shown, out.filePath("statistics-chart.png"));
+        shown->close();
+    });
+    window.commandAction("N023")->trigger();
+    if (!waitFor([&] { return driver.done(); }) || !driver.unexpected.isEmpty()) {
+        err << "the statistics did not open as expected: " << driver.unexpected.join(' ') << '\n';
         return 1;
     }
     return ok ? 0 : 1;

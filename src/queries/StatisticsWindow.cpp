@@ -5,6 +5,7 @@
 #include "printing/PrintTools.h"
 #include "queries/CriteriaPanel.h"
 #include "queries/DocumentQuery.h"
+#include "queries/StatisticsChartView.h"
 #include "ui/Messages.h"
 #include "ui/PeriodSelector.h"
 #include "ui/RecordGrid.h"
@@ -13,6 +14,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 StatisticsWindow::StatisticsWindow(AppContext& ctx, const DocumentKind& kind, QWidget* parent)
@@ -22,6 +24,7 @@ StatisticsWindow::StatisticsWindow(AppContext& ctx, const DocumentKind& kind, QW
     , m_period(new PeriodSelector(QStringLiteral("入库时间：")))
     , m_criteria(new CriteriaPanel)
     , m_grid(new RecordGrid)
+    , m_chart(new StatisticsChartView(ctx.db))
     , m_totals(new TotalsLine)
 {
     const StoreSide side = kind.side;
@@ -67,7 +70,12 @@ StatisticsWindow::StatisticsWindow(AppContext& ctx, const DocumentKind& kind, QW
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_period);
     layout->addLayout(criteriaRow);
-    layout->addWidget(m_grid, 1);
+    auto* pages = new QTabWidget;
+    pages->setObjectName("pgcShow");
+    m_chart->setObjectName("tabChart");
+    pages->addTab(m_grid, QStringLiteral("明细"));
+    pages->addTab(m_chart, QStringLiteral("图表"));
+    layout->addWidget(pages, 1);
     layout->addWidget(m_totals);
 
     connect(pickParty, &QPushButton::clicked, this, [this] { pick(StockStatistics::partyPickMode(m_kind)); });
@@ -101,6 +109,8 @@ void StatisticsWindow::run()
         return;
     }
     m_run = run;
+    // the chart adds up the grid's own statement: its bars are the lines listed, month by month and drug by drug
+    m_chart->setRun(run.lines, criteria.period);
     if (!StockStatistics::readTotals(m_ctx.db, run.totals, &totals, &error)) {
         showDatabaseError(this, error);
         return;

@@ -9,11 +9,12 @@ struct AppContext;
 class CriteriaPanel;
 class PeriodSelector;
 class RecordGrid;
+class StatisticsChartView;
 class TotalsLine;
 
 // The stock-in and stock-out statistics of one store side (TfrmYkRkTj, TfrmYfRkTj, TfrmYkCkTj, TfrmYfCkTj): a
-// period and optional filters select document lines, listed with their headers and one total; printing prints
-// the lines of the last run.
+// period and optional filters select document lines, listed with their headers ("明细") and charted by month and
+// drug ("图表"), and one total; printing prints the lines of the last run.
 class StatisticsWindow : public QDialog
 {
     Q_OBJECT
@@ -34,5 +35,6 @@ private:
     PeriodSelector* m_period;
     CriteriaPanel* m_criteria;
     RecordGrid* m_grid;
+    StatisticsChartView* m_chart;
     TotalsLine* m_totals;
 };

@@ -7,32 +7,24 @@
 namespace StatisticsChart {
 namespace {
 
+// The line's price column an amount counts, and the amount's title, in the order of Amount.
+struct AmountKind
+{
+    const char* priceColumn;
+    const char* title;
+};
+constexpr AmountKind AmountKinds[] = {{"批发价", "批发金额"}, {"实进价", "进价金额"}, {"零售价", "零售金额"}};
+
 QString priceColumn(Amount amount)
 {
-    switch (amount) {
-    case Amount::Purchase:
-        return QStringLiteral("实进价");
-    case Amount::Retail:
-        return QStringLiteral("零售价");
-    case Amount::Wholesale:
-        break;
-    }
-    return QStringLiteral("批发价");
+    return QString::fromUtf8(AmountKinds[int(amount)].priceColumn);
 }
 
 } // namespace
 
 QString amountTitle(Amount amount)
 {
-    switch (amount) {
-    case Amount::Purchase:
-        return QStringLiteral("进价金额");
-    case Amount::Retail:
-        return QStringLiteral("零售金额");
-    case Amount::Wholesale:
-        break;
-    }
-    return QStringLiteral("批发金额");
+    return QString::fromUtf8(AmountKinds[int(amount)].title);
 }
 
 Statement monthly(const Statement& lines, Amount amount)

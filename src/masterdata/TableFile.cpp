@@ -2,7 +2,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <cmath>
@@ -83,6 +85,72 @@ QString numberText(const QString& stored)
     if (value == std::trunc(value) && std::fabs(value) < 1e15)
         return QString::number(qint64(value));
     return QString::number(value, 'g', 15);
+}
+
+// Whether a number format code shows a date or a time: a day, month, year, hour or second part outside quoted
+// text and [colour]/[locale] brackets.
+bool isDateFormatCode(const QString& code)
+{
+    bool quoted = false;
+    bool bracketed = false;
+    for (int i = 0; i < code.size(); ++i) {
+        const QChar c = code[i];
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (quoted)
+            continue;
+        else if (c == QLatin1Char('\\'))
+            ++i; // the next character is shown as it is
+        else if (c == QLatin1Char('['))
+            bracketed = true;
+        else if (c == QLatin1Char(']'))
+            bracketed = false;
+        else if (!bracketed && QStringLiteral("ymdhsYMDHS").contains(c))
+            return true;
+    }
+    return false;
+}
+
+// For every cell style of the workbook (its place in cellXfs), whether it shows a number as a date or time: the
+// built-in date formats and custom formats with date parts.
+QList<bool> dateStyles(const QByteArray& bytes)
+{
+    QSet<int> dateFormats{14, 15, 16, 17, 18, 19, 20, 21, 22, 45, 46, 47};
+    QList<bool> styles;
+    QXmlStreamReader xml(bytes);
+    bool cellStyles = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement() && xml.name() == QLatin1String("cellXfs"))
+            cellStyles = false;
+        if (!xml.isStartElement())
+            continue;
+        const QXmlStreamAttributes attributes = xml.attributes();
+        if (xml.name() == QLatin1String("numFmt")
+            && isDateFormatCode(attributes.value(QLatin1String("formatCode")).toString()))
+            dateFormats.insert(attributes.value(QLatin1String("numFmtId")).toInt());
+        else if (xml.name() == QLatin1String("cellXfs"))
+            cellStyles = true;
+        else if (cellStyles && xml.name() == QLatin1String("xf"))
+            styles << dateFormats.contains(attributes.value(QLatin1String("numFmtId")).toInt());
+    }
+    return styles;
+}
+
+// A date cell's text: the serial number of days since 1899-12-30 as "yyyy-MM-dd", with the time where it has one
+// (a time alone as "HH:mm:ss").
+QString dateText(const QString& stored)
+{
+    bool ok = false;
+    const double serial = stored.toDouble(&ok);
+    if (!ok || serial < 0 || serial > 2958465) // beyond 9999-12-31: not a date after all
+        return numberText(stored);
+    const double days = std::floor(serial);
+    const qint64 seconds = qRound64((serial - days) * 86400);
+    const QDateTime time = QDateTime(QDate(1899, 12, 30).addDays(qint64(days)), QTime(0, 0)).addSecs(seconds);
+    if (seconds == 0)
+        return time.date().toString(QStringLiteral("yyyy-MM-dd"));
+    return time.toString(days == 0 ? QStringLiteral("HH:mm:ss") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 // The path inside the container of the workbook's first sheet.
@@ -275,6 +343,9 @@ bool TableFile::readXlsx(const QString& path, QString* error)
     QStringList strings;
     if (zip.read(QStringLiteral("xl/sharedStrings.xml"), &bytes))
         strings = sharedStrings(bytes);
+    QList<bool> dates;
+    if (zip.read(QStringLiteral("xl/styles.xml"), &bytes))
+        dates = dateStyles(bytes);
     const QString sheetPath = firstSheetPath(zip);
     if (!zip.read(sheetPath, &bytes))
         return fail(QStringLiteral("不能读取文件 %1：找不到它的工作表。").arg(QDir::toNativeSeparators(path)));
@@ -318,7 +389,8 @@ bool TableFile::readXlsx(const QString& path, QString* error)
                 if (type == QLatin1String("s"))
                     value = strings.value(stored.toInt());
                 else if (type.isEmpty() || type == QLatin1String("n"))
-                    value = numberText(stored);
+                    value = dates.value(attributes.value(QLatin1String("s")).toInt()) ? dateText(stored)
+                                                                                        : numberText(stored);
                 else if (type == QLatin1String("b"))
                     value = stored == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
                 else if (type != QLatin1String("e"))

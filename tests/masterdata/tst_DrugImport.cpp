@@ -23,6 +23,7 @@ private slots:
     void csvEncodingIsDetected();
     void xlsxIsReadWhateverWroteIt_data();
     void xlsxIsReadWhateverWroteIt();
+    void xlsxDateCellsReadAsShown();
     void unreadableFilesAreReported_data();
     void unreadableFilesAreReported();
     void headingsMapToFields_data();
@@ -36,6 +37,18 @@ private:
 };
 
 namespace {
+
+// Runs a Python script that writes a workbook with openpyxl to `path` (its first argument).
+bool writeWithOpenpyxl(const char* script, const QString& path)
+{
+    QProcess process;
+    process.start("/usr/bin/python3", {"-c", QString::fromUtf8(script), path});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+        qWarning("%s", process.readAllStandardError().constData());
+        return false;
+    }
+    return true;
+}
 
 QList<int> mapOf(const QStringList& header)
 {
@@ -143,10 +156,7 @@ other = book.create_sheet("别的")
 other["A1"] = "不读"
 book.save(sys.argv[1])
 )";
-        QProcess process;
-        process.start("/usr/bin/python3", {"-c", QString::fromUtf8(script), path});
-        QVERIFY(process.waitForFinished(60000));
-        QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+        QVERIFY(writeWithOpenpyxl(script, path));
     }
     TableFile file;
     QString error;
@@ -156,6 +166,31 @@ book.save(sys.argv[1])
     QCOMPARE(file.rows, (QList<QStringList>{{"阿莫西林胶囊", "0.25g*24", "12.5", "00017"},
                                             {"板蓝根颗粒", "10g*20", "1.8", "6901234567890"}}));
     QCOMPARE(file.lineNumbers, (QList<int>{2, 4}));
+}
+
+void TstDrugImport::xlsxDateCellsReadAsShown()
+{
+    // a spreadsheet stores a date as a number of days with a date style: it is read as the date it shows, while
+    // numbers in other styles stay numbers
+    static const char* script = R"(
+import sys, datetime, openpyxl
+book = openpyxl.Workbook()
+sheet = book.active
+sheet.append(["名称", "规格", "日期", "时刻", "批发价", "零售价", "中文日期"])
+sheet.append(["当归", datetime.date(2024, 5, 1), datetime.datetime(2024, 12, 31, 8, 30), datetime.time(17, 5),
+              1234.5, 45413, datetime.date(2025, 1, 2)])
+sheet["E2"].number_format = '#,##0.00_);[Red](#,##0.00)'
+sheet["F2"].number_format = '0.00"d"'
+sheet["G2"].number_format = 'yyyy"年"m"月"d"日"'
+book.save(sys.argv[1])
+)";
+    const QString path = m_dir.filePath("dates.xlsx");
+    QVERIFY(writeWithOpenpyxl(script, path));
+    TableFile file;
+    QString error;
+    QVERIFY2(file.read(path, &error), qPrintable(error));
+    QCOMPARE(file.rows, (QList<QStringList>{
+                            {"当归", "2024-05-01", "2024-12-31 08:30:00", "17:05:00", "1234.5", "45413", "2025-01-02"}}));
 }
 
 void TstDrugImport::unreadableFilesAreReported_data()

@@ -7,6 +7,7 @@
 #include "app/Password.h"
 #include "app/Skins.h"
 #include "ui/Messages.h"
+#include "views/ExpiryAlert.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -285,6 +286,31 @@ void MainWindow::changeUser()
     if (login.hasCaptionName())
         setWindowTitle(login.captionName() + QStringLiteral("-药库药房管理系统"));
     applyPermissions(m_ctx.session.OperatorRights);
+    showExpiryAlert();
+}
+
+void MainWindow::showExpiryAlert()
+{
+    // the previous operator's alert goes with him
+    if (m_expiryAlert)
+        m_expiryAlert->close();
+    const QDate today = m_today.isValid() ? m_today : QDate::currentDate();
+    int warningDays = 0;
+    QString error;
+    const QList<StoreExpiry> rows = ExpiryAlert::forLogin(m_ctx, today, &warningDays, &error);
+    if (!error.isEmpty()) {
+        showDatabaseError(this, error);
+        return;
+    }
+    if (rows.isEmpty())
+        return;
+    auto* alert = new ExpiryAlertWindow(m_ctx, rows, warningDays, today, this);
+    connect(alert, &ExpiryAlertWindow::viewRequested, this, [this](StoreSide side) {
+        if (const Command* command = findCommand(side.pick(QStringLiteral("N062"), QStringLiteral("N063"))))
+            runCommand(*command);
+    });
+    m_expiryAlert = alert;
+    alert->show();
 }
 
 void MainWindow::loadAppearance()

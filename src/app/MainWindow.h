@@ -3,9 +3,12 @@
 #include "app/CommandTable.h"
 #include "app/CommandWindows.h"
 
+#include <QDate>
 #include <QHash>
 #include <QMainWindow>
 #include <QPixmap>
+#include <QDialog>
+#include <QPointer>
 
 struct AppContext;
 class QAction;
@@ -40,8 +43,11 @@ public:
     // Runs once, when the window is first shown: the organisation dialog when none is recorded, then the
     // login. Activations only maximise.
     void firstActivation();
-    // Shows the login window; after a login the caption and the commands follow the new operator.
+    // Shows the login window; after a login the caption and the commands follow the new operator, and the
+    // expiry alert is shown when his stores hold batches that need attention.
     void changeUser();
+    // The day the expiry alert after a login counts from; the clock's date unless set.
+    void setToday(QDate today) { m_today = today; }
     // Enables or disables the 43 gated commands by a permission string.
     void applyPermissions(const QString& rights);
 
@@ -61,6 +67,7 @@ private:
     void loadAppearance();
     void changeBackground();
     void openManual();
+    void showExpiryAlert();
 
     AppContext& m_ctx;
     CommandWindows m_windows;
@@ -70,6 +77,8 @@ private:
     QToolBox* m_outlook;
     BackgroundPicture* m_background;
     QMenu* m_popup;
+    QPointer<QDialog> m_expiryAlert;
+    QDate m_today;
     bool m_firstActivationDone = false;
     bool m_appearanceLoaded = false;
 };

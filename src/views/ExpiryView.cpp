@@ -1,6 +1,7 @@
 #include "views/ExpiryView.h"
 
 #include "db/Database.h"
+#include "documents/StockOut.h"
 #include "printing/ReportData.h"
 
 #include <QRegularExpression>
@@ -44,6 +45,15 @@ std::optional<StockQuery> quickSearch(StoreSide side, QDate cutoff, const QStrin
     if (!codes)
         return std::nullopt;
     return build(side, cutoff, *codes);
+}
+
+Urgency urgency(const QString& expires, QDate today)
+{
+    if (PickedBatch::expiresBefore(expires, today))
+        return Urgency::Expired;
+    if (PickedBatch::expiresBefore(expires, today.addDays(31)))
+        return Urgency::Within30;
+    return Urgency::None;
 }
 
 bool readTotals(Database& db, const Statement& totals, ExpiryTotals* result, QString* error)

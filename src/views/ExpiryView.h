@@ -3,6 +3,7 @@
 #include "db/StoreSide.h"
 #include "views/StockStatus.h"
 
+#include <QColor>
 #include <QDate>
 #include <QVariant>
 #include <optional>
@@ -29,6 +30,14 @@ StockQuery listing(StoreSide side, QDate cutoff);
 // The same, narrowed to batches whose 拼音码, 五笔码, 自编码 or 条形码 contains the trimmed text; nothing for text
 // with a double-byte character or only blanks.
 std::optional<StockQuery> quickSearch(StoreSide side, QDate cutoff, const QString& text);
+
+// How close a batch is to its 有效期: expired before today, or expiring within 30 days (today included).
+// A batch without a readable date is neither.
+enum class Urgency { None, Within30, Expired };
+Urgency urgency(const QString& expires, QDate today);
+// The text colours of the rows: expired red, within 30 days orange.
+inline const QColor ExpiredColour{Qt::red};
+inline const QColor SoonColour{0xE0, 0x78, 0x00};
 
 bool readTotals(Database& db, const Statement& totals, ExpiryTotals* result, QString* error);
 // "合计：记录[2] 数量：[15] 批发价：[￥7.5] 实进价：[6.75] 零售价:[￥12]"; empty when nothing is listed.

@@ -7,7 +7,9 @@
 #include "ui/RecordGrid.h"
 #include "ui/TotalsLine.h"
 #include "ui/WindowKeys.h"
+#include "views/ExpiryAlert.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +33,17 @@ ExpiryWindow::ExpiryWindow(AppContext& ctx, StoreSide side, QWidget* parent, QDa
     m_grid->setColumns({{store, store, 69},       {"名称", "名称", 323},    {"结存", "结存", 82},
                         {"单位", "单位", 54},     {"零售价", "零售价", 56}, {"批号", "批号", 57},
                         {"生产期", "生产期", 60}, {"有效期", "有效期", 61}, {"类型", "类型", 64}});
+    m_grid->setRowForeground([this](const QSqlRecord& row) -> QVariant {
+        switch (ExpiryView::urgency(row.value(QStringLiteral("有效期")).toString(), this->today())) {
+        case ExpiryView::Urgency::Expired:
+            return ExpiryView::ExpiredColour;
+        case ExpiryView::Urgency::Within30:
+            return ExpiryView::SoonColour;
+        case ExpiryView::Urgency::None:
+            break;
+        }
+        return {};
+    });
 
     auto* save = new QPushButton(QStringLiteral("保存设定"));
     auto* print = new QPushButton(QStringLiteral("打印 F7"));
@@ -44,6 +57,14 @@ ExpiryWindow::ExpiryWindow(AppContext& ctx, StoreSide side, QWidget* parent, QDa
     setting->addWidget(daysLabel);
     setting->addWidget(m_days);
     setting->addWidget(new QLabel(QStringLiteral("天")));
+    // the operator's own choice, kept as soon as it is changed
+    auto* alert = new QCheckBox(QStringLiteral("登录时提示过期和将到期药品"));
+    alert->setObjectName("chkAlert");
+    alert->setChecked(ExpiryAlert::enabled(ctx, ctx.session.OperatorNo));
+    connect(alert, &QCheckBox::toggled, this,
+            [this](bool on) { ExpiryAlert::setEnabled(m_ctx, m_ctx.session.OperatorNo, on); });
+    setting->addSpacing(12);
+    setting->addWidget(alert);
     setting->addStretch(1);
     for (QPushButton* b : {save, print, back}) {
         b->setAutoDefault(false);

@@ -48,6 +48,8 @@ class TstExpiryView : public QObject
 private slots:
     void cutoffIsInclusive_data();
     void cutoffIsInclusive();
+    void urgency_data();
+    void urgency();
     void totalsLine();
     void warningDaysInput_data();
     void warningDaysInput();
@@ -80,6 +82,29 @@ void TstExpiryView::cutoffIsInclusive()
         QCOMPARE(batches(program.db, search->list), QStringList{"used-up past"});
         QVERIFY(!ExpiryView::quickSearch(side, cutoff, "甲"));
     }
+}
+
+void TstExpiryView::urgency_data()
+{
+    QTest::addColumn<QString>("expires");
+    QTest::addColumn<int>("urgency");
+    const int none = int(ExpiryView::Urgency::None);
+    const int soon = int(ExpiryView::Urgency::Within30);
+    const int expired = int(ExpiryView::Urgency::Expired);
+    QTest::newRow("yesterday") << "2026-03-09" << expired;
+    QTest::newRow("yesterday with a time") << "2026-03-09 23:59:59" << expired;
+    QTest::newRow("today") << "2026-03-10" << soon;
+    QTest::newRow("in 30 days") << "2026-04-09" << soon;
+    QTest::newRow("in 31 days") << "2026-04-10" << none;
+    QTest::newRow("no date") << "" << none;
+    QTest::newRow("unreadable") << "2026/03/01" << none;
+}
+
+void TstExpiryView::urgency()
+{
+    QFETCH(QString, expires);
+    QFETCH(int, urgency);
+    QCOMPARE(int(ExpiryView::urgency(expires, Today)), urgency);
 }
 
 void TstExpiryView::totalsLine()
@@ -185,6 +210,14 @@ void TstExpiryView::windowSavesTheSettingAndSearches()
     QCOMPARE(control<QLineEdit>(&window, "edtSearch")->text(), QString("yy'["));
     QCOMPARE(Grids::values(grid, "批号").size(), 5);
     QVERIFY(totals->text().startsWith("合计：记录[5] 数量：[21]"));
+    // expired rows are red, those expiring within 30 days orange
+    const auto colour = [grid](const QString& batch) {
+        const int row = Grids::findRow(grid, "批号", batch);
+        return grid->model()->data(grid->model()->index(row, 1), Qt::ForegroundRole).value<QColor>();
+    };
+    QCOMPARE(colour("used-up past"), ExpiryView::ExpiredColour);
+    QCOMPARE(colour("today"), ExpiryView::SoonColour);
+    QCOMPARE(colour("with a time"), ExpiryView::SoonColour);
 
     // printing hands over what is listed
     driver.then([](QWidget* toolbar) { static_cast<QDialog*>(toolbar)->reject(); });

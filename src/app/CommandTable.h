@@ -9,7 +9,8 @@ struct Command
 {
     QString name;           // component name of the menu item ("N011"); "-" for a separator
     QString caption;        // menu item caption ("01-药品资料")
-    int permission = 0;     // position in the operator's permission string; 0: never gated
+    int permission = 0;     // position in the operator's permission string (shared by a command that shows
+                            // what another one's window shows); 0: never gated
     int printKind = 0;      // PrintKind preset; 0: left as it is
     int formMode = 0;       // FormMode preset; 0: left as it is
     QString windowCaption;  // caption given to the opened window (loss write-off)

@@ -46,6 +46,8 @@ ReportKind reportKind(int printKind)
     case 6: return list("ykyxq.fr3");
     case 19: return list("yfyxq.fr3");
     case 27: return list("ypzl.fr3");
+    case 28: return list("yktz.fr3");
+    case 29: return list("yftz.fr3");
     case 10: return list("ykrktj.fr3", true);
     case 23: return list("yfrktj.fr3", true);
     case 13: return list("ykcktj.fr3", true);
@@ -65,7 +67,7 @@ ReportKind reportKind(int printKind)
 QStringList reportTemplateFiles()
 {
     QStringList files;
-    for (int kind : {1, 7, 14, 20, 3, 16, 4, 17, 5, 18, 6, 19, 27, 10, 23, 13, 26, 11, 24, 90, 220, 120, 250})
+    for (int kind : {1, 7, 14, 20, 3, 16, 4, 17, 5, 18, 6, 19, 27, 28, 29, 10, 23, 13, 26, 11, 24, 90, 220, 120, 250})
         files << reportKind(kind).templateFile;
     return files;
 }

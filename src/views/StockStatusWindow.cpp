@@ -5,8 +5,10 @@
 #include "ui/Messages.h"
 #include "ui/RecordGrid.h"
 #include "ui/WindowKeys.h"
+#include "views/StockCardWindow.h"
 #include "views/StockQueryDialog.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -74,6 +76,13 @@ StockStatusWindow::StockStatusWindow(AppContext& ctx, StoreSide side, QWidget* p
     connect(last, &QPushButton::clicked, m_grid, &RecordGrid::moveLast);
     connect(m_search, &QLineEdit::textChanged, this, &StockStatusWindow::quickSearch);
 
+    // a row's context menu opens the stock card of its drug in its store
+    auto* card = new QAction(QStringLiteral("药品台账"), m_grid);
+    card->setObjectName("actStockCard");
+    m_grid->addAction(card);
+    m_grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(card, &QAction::triggered, this, &StockStatusWindow::openStockCard);
+
     auto* keys = new WindowKeys(this);
     keys->bindButton(Qt::Key_F2, query, true);
     keys->bindButton(Qt::Key_F3, all, true);
@@ -121,4 +130,14 @@ void StockStatusWindow::print()
 {
     m_ctx.session.PrintSql = {m_query.list.sql.trimmed(), m_query.list.values};
     openPrintTools(m_ctx, this);
+}
+
+void StockStatusWindow::openStockCard()
+{
+    const QSqlRecord row = m_grid->currentRecord();
+    if (row.isEmpty())
+        return;
+    StockCardWindow card(m_ctx, m_side, this, row.value(m_side.storeColumn()).toString().trimmed(),
+                         row.value(QStringLiteral("名称")).toString().trimmed());
+    card.exec();
 }

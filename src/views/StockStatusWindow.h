@@ -28,6 +28,7 @@ private:
     void quickSearch();
     void openAdvancedQuery();
     void print();
+    void openStockCard();
 
     AppContext& m_ctx;
     StoreSide m_side;

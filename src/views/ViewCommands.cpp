@@ -1,5 +1,6 @@
 #include "app/CommandWindows.h"
 #include "views/ExpiryWindow.h"
+#include "views/StockCardWindow.h"
 #include "views/StockLimitWindow.h"
 #include "views/StockStatusWindow.h"
 
@@ -30,5 +31,12 @@ void addViewWindows(CommandWindows& windows)
     });
     windows.add("N063", [](AppContext& ctx, QWidget* parent) -> QDialog* {
         return new ExpiryWindow(ctx, StoreSide::pharmacy(), parent);
+    });
+
+    windows.add("N065", [](AppContext& ctx, QWidget* parent) -> QDialog* {
+        return new StockCardWindow(ctx, StoreSide::warehouse(), parent);
+    });
+    windows.add("N066", [](AppContext& ctx, QWidget* parent) -> QDialog* {
+        return new StockCardWindow(ctx, StoreSide::pharmacy(), parent);
     });
 }

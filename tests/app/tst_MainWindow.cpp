@@ -178,14 +178,14 @@ void TstMainWindow::permissionsGateMenuOutlookAndSpeedButtons()
     QVERIFY(driver.unexpected.isEmpty());
 
     // every gated position has its menu item and outlook button; never-gated commands stay enabled
-    int gated = 0;
+    QSet<int> gated;
     for (const CommandMenu& menu : commandMenus())
         for (const Command& c : menu.items)
             if (c.permission) {
-                ++gated;
+                gated.insert(c.permission);
                 QVERIFY(window.outlookButton(c.name));
             }
-    QCOMPARE(gated, 43);
+    QCOMPARE(gated.size(), 43);
     window.applyPermissions(QString(45, '0'));
     QVERIFY(window.commandAction("N26")->isEnabled());
     QVERIFY(window.commandAction("N056")->isEnabled());

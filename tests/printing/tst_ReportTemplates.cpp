@@ -130,8 +130,8 @@ void TstReportTemplates::initTestCase()
 void TstReportTemplates::everyKindHasItsInstalledTemplate()
 {
     const QStringList files = reportTemplateFiles();
-    QCOMPARE(files.size(), 23);
-    QCOMPARE(QSet<QString>(files.begin(), files.end()).size(), 23);
+    QCOMPARE(files.size(), 25);
+    QCOMPARE(QSet<QString>(files.begin(), files.end()).size(), 25);
     const QDir installed(qEnvironmentVariable("YKYF_PROGRAM_DIR") + "/RepMod");
     for (const QString& file : files) {
         QFile f(installed.filePath(file));

@@ -1,0 +1,199 @@
+#include "views/StockCardWindow.h"
+
+#include "app/AppContext.h"
+#include "documents/StockIn.h"
+#include "documents/StockRule.h"
+#include "printing/PrintTools.h"
+#include "ui/ChoiceList.h"
+#include "ui/Messages.h"
+#include "ui/PeriodSelector.h"
+#include "ui/RecordGrid.h"
+#include "ui/TotalsLine.h"
+#include "ui/WindowKeys.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+StockCardWindow::StockCardWindow(AppContext& ctx, StoreSide side, QWidget* parent, const QString& store,
+                                 const QString& stockName)
+    : QDialog(parent), m_ctx(ctx), m_side(side), m_store(new QComboBox), m_search(new QLineEdit),
+      m_drug(new QLabel), m_drugs(new RecordGrid), m_period(new PeriodSelector(QStringLiteral("统计时间："))),
+      m_grid(new RecordGrid), m_totals(new TotalsLine)
+{
+    setObjectName(side.pick("TfrmYKTZ", "TfrmYFTZ"));
+    setWindowTitle(side.pick("药库-药品台账", "药房-药品台账"));
+    resize(1100, 640);
+
+    m_store->setObjectName("cbbStore");
+    fillChoiceList(m_store, ctx.db, {QStringLiteral("select mc from jb_ykf where %1 order by id").arg(side.storeFilter()), {}},
+                   true, this);
+    if (!store.isEmpty() && m_store->findText(store) < 0)
+        m_store->addItem(store);
+    m_store->setCurrentIndex(store.isEmpty() ? 0 : m_store->findText(store));
+    m_search->setObjectName("edtSearch");
+    m_search->setPlaceholderText(QStringLiteral("拼音码、五笔码、自编码或条形码"));
+    m_search->installEventFilter(this);
+    m_drug->setObjectName("lblDrug");
+    m_drugs->setObjectName("dbgrdDrug");
+    m_drugs->setColumns({{"名称", "名称", 200}, {"规格", "规格", 120}, {"产地", "产地", 160}, {"单位", "单位", 50},
+                         {"拼音码", "拼音码", 80}, {"自编码", "自编码", 80}, {"药品编号", "药品编号", 80}});
+    m_drugs->setMaximumHeight(180);
+    m_drugs->hide();
+    m_drugs->installEventFilter(this);
+    m_period->setObjectName("periodSelector");
+    m_period->applyPreset(PeriodPreset::ThisYear);
+    m_grid->setObjectName("dbgrdShow");
+    m_grid->setColumns({{"时间", "时间", 140},    {"单据号", "单据号", 110},     {"摘要", "摘要", 60},
+                        {"往来单位", "往来单位", 120}, {"批号", "批号", 80},      {"有效期", "有效期", 80},
+                        {"入库数量", "入库数量", 70}, {"出库数量", "出库数量", 70}, {"结存", "结存", 70},
+                        {"零售价", "零售价", 60},     {"说明", "说明", 220}});
+
+    auto* query = new QPushButton(QStringLiteral("查询 F2"));
+    auto* print = new QPushButton(QStringLiteral("打印 F5"));
+    auto* back = new QPushButton(QStringLiteral("关闭返回 Esc"));
+    query->setObjectName("btnQuery");
+    print->setObjectName("btnPrint");
+    back->setObjectName("btnBack");
+
+    auto* choice = new QHBoxLayout;
+    for (auto [caption, widget] : {std::pair{"库房：", static_cast<QWidget*>(m_store)},
+                                   std::pair{"药品快捷码：", static_cast<QWidget*>(m_search)}}) {
+        auto* label = new QLabel(QString::fromUtf8(caption));
+        label->setBuddy(widget);
+        choice->addWidget(label);
+        choice->addWidget(widget);
+    }
+    choice->addWidget(m_drug, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_period);
+    buttons->addStretch(1);
+    for (QPushButton* b : {query, print, back}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(choice);
+    layout->addWidget(m_drugs);
+    layout->addLayout(buttons);
+    layout->addWidget(m_grid, 1);
+    layout->addWidget(m_totals);
+
+    connect(m_search, &QLineEdit::textChanged, this, &StockCardWindow::searchDrugs);
+    connect(m_drugs, &RecordGrid::rowDoubleClicked, this, &StockCardWindow::pickDrug);
+    connect(query, &QPushButton::clicked, this, &StockCardWindow::showCard);
+    connect(print, &QPushButton::clicked, this, &StockCardWindow::print);
+    connect(back, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_store, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_stockName.isEmpty())
+            showCard();
+    });
+    auto* keys = new WindowKeys(this);
+    keys->bindButton(Qt::Key_F2, query, true);
+    keys->bindButton(Qt::Key_F5, print, true);
+    keys->bindButton(Qt::Key_Escape, back, true);
+
+    if (!stockName.isEmpty()) {
+        QString error;
+        bool ok = false;
+        const QSqlRecord drug = StockRule::catalogueRow(ctx.db, stockName, &error, &ok);
+        if (!ok)
+            showDatabaseError(this, error);
+        choose(stockName, drug.value(QStringLiteral("单位")).toString().trimmed());
+    }
+}
+
+bool StockCardWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        if (watched == m_search && m_drugs->isVisible() && (enter || key == Qt::Key_Down)) {
+            m_drugs->setFocus();
+            return true;
+        }
+        if (watched == m_drugs && enter) {
+            pickDrug();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void StockCardWindow::searchDrugs(const QString& text)
+{
+    const Statement found = StockInDocument::drugSearch(text);
+    QString error;
+    if (found.isEmpty() || !m_drugs->load(m_ctx.db, found, &error) || m_drugs->rowCount() == 0) {
+        if (!error.isEmpty())
+            showDatabaseError(this, error);
+        m_drugs->hide();
+        return;
+    }
+    m_drugs->show();
+    m_drugs->selectRow(0);
+}
+
+void StockCardWindow::pickDrug()
+{
+    const QSqlRecord row = m_drugs->currentRecord();
+    if (row.isEmpty())
+        return;
+    const auto text = [&row](const char* field) { return row.value(QString::fromUtf8(field)).toString().trimmed(); };
+    m_drugs->hide();
+    choose(StockRule::stockName(text("名称"), text("规格"), text("产地")), text("单位"));
+}
+
+void StockCardWindow::choose(const QString& name, const QString& unit)
+{
+    m_stockName = name;
+    m_unit = unit;
+    m_drug->setText(QStringLiteral("药品：%1").arg(name));
+    showCard();
+}
+
+void StockCardWindow::showCard()
+{
+    if (m_stockName.isEmpty()) {
+        showMessage(this, QStringLiteral("请先输入快捷码选择药品！"));
+        m_search->setFocus();
+        return;
+    }
+    const QString store = m_store->currentText().trimmed();
+    if (store.isEmpty()) {
+        showMessage(this, QStringLiteral("请选择库房！"));
+        m_store->setFocus();
+        return;
+    }
+    const Period period = m_period->period();
+    if (period.start > period.end) {
+        showMessage(this, QStringLiteral("开始时间不能晚于结束时间，请重新选择！"));
+        return;
+    }
+    m_rows = StockCard::rows(m_side, store, m_stockName, period);
+    StockCardTotals totals;
+    QString error;
+    if (!StockCard::readTotals(m_ctx.db, m_side, store, m_stockName, period, &totals, &error) ||
+        !m_grid->load(m_ctx.db, m_rows, &error)) {
+        m_rows = {};
+        showDatabaseError(this, error);
+        return;
+    }
+    m_totals->setText(StockCard::totalsText(totals, m_unit));
+}
+
+void StockCardWindow::print()
+{
+    if (m_rows.isEmpty()) {
+        showMessage(this, QStringLiteral("请先输入快捷码选择药品！"));
+        m_search->setFocus();
+        return;
+    }
+    m_ctx.session.PrintKind = m_side.isWarehouse() ? StockCard::WarehousePrintKind : StockCard::PharmacyPrintKind;
+    m_ctx.session.PrintSql = m_rows;
+    openPrintTools(m_ctx, this);
+}

@@ -134,7 +134,7 @@ void TstReportRenderer::listKindsRunTheHandedStatement()
 void TstReportRenderer::otherKindsLoadNothing()
 {
     TestProgram program;
-    for (int kind : {0, 28, 91, -1}) {
+    for (int kind : {0, 30, 91, -1}) {
         program.session.PrintKind = kind;
         program.session.PrintSql = {"select * from yk_tj", {}};
         program.session.CurrentDocNo = "1";

@@ -67,6 +67,18 @@ void addHistory(Database& db)
     addStock(db, yf, Drug, {{"批号", "B3"}, {"结存", 10}});
 }
 
+// A logged-in program with the catalogue row of the drug and its history.
+struct CardProgram
+{
+    CardProgram()
+    {
+        p.logInAdministrator();
+        addDrug(p.db);
+        addHistory(p.db);
+    }
+    TestProgram p;
+};
+
 QStringList column(Database& db, const Statement& rows, const char* field)
 {
     QStringList values;
@@ -154,10 +166,8 @@ void TstStockCard::runningBalance()
 
 void TstStockCard::windowThroughTheReportsMenu()
 {
-    TestProgram p;
-    p.logInAdministrator();
-    addDrug(p.db);
-    addHistory(p.db);
+    CardProgram program;
+    TestProgram& p = program.p;
     MainWindow main(p.ctx, allCommandWindows());
     ModalDriver driver;
     QStringList seen;
@@ -193,10 +203,8 @@ void TstStockCard::windowThroughTheReportsMenu()
 
 void TstStockCard::openedFromAStockRow()
 {
-    TestProgram p;
-    p.logInAdministrator();
-    addDrug(p.db);
-    addHistory(p.db);
+    CardProgram program;
+    TestProgram& p = program.p;
     MainWindow main(p.ctx, allCommandWindows());
     ModalDriver driver;
     QStringList seen;

@@ -1,6 +1,6 @@
 // The stock card of a busy drug on a database at the scale of a large hospital (see HospitalData.h): the totals
 // line and every row of the card over the whole three years, and over one year in the middle, as the window shows
-// them. The drug is the warehouse drug whose movements come nearest to 200.
+// them. The drug is the warehouse drug whose movements come nearest to 200, made up to 200 where it has fewer.
 // Build with `cmake --build build --target bench_StockCard` and run build/bin/bench_StockCard.
 #include "HospitalData.h"
 #include "views/StockCard.h"
@@ -29,8 +29,23 @@ const BusyDrug& busyDrug()
                             " GROUP BY 名称, 药库 ORDER BY abs(count(*) - 200), 名称 LIMIT 1"),
              {}});
         BusyDrug d;
-        if (!rows.isEmpty())
-            d = {rows[0].value(0).toString(), rows[0].value(1).toString(), rows[0].value(2).toLongLong()};
+        if (rows.isEmpty())
+            return d;
+        d = {rows[0].value(0).toString(), rows[0].value(1).toString(), rows[0].value(2).toLongLong()};
+        // the busiest drugs stay below 200 movements: the drug's own stock-in lines, booked a second time in
+        // their documents, make up the rest
+        const Statement count{
+            QStringLiteral("SELECT (SELECT count(*) FROM yk_rkyp l JOIN yk_rk h ON h.单据号 = l.单据号"
+                           " WHERE l.名称 = ? AND h.药库 = ?) + (SELECT count(*) FROM yk_ckyp l"
+                           " JOIN yk_ck h ON h.单据号 = l.单据号 WHERE l.名称 = ? AND h.药库 = ?)"),
+            {d.stockName, d.store, d.stockName, d.store}};
+        for (qint64 missing = 200 - d.movements; missing > 0; missing = 200 - d.movements) {
+            if (!db.exec({QStringLiteral("INSERT INTO yk_rkyp SELECT l.* FROM yk_rkyp l JOIN yk_rk h"
+                                         " ON h.单据号 = l.单据号 WHERE l.名称 = ? AND h.药库 = ? LIMIT ?"),
+                          {d.stockName, d.store, missing}}))
+                break;
+            d.movements = db.value(count).toLongLong();
+        }
         return d;
     }();
     return drug;

@@ -41,6 +41,16 @@ sqlite3* handleOf(const Database& db)
     return *static_cast<sqlite3* const*>(handle.data());
 }
 
+// What went wrong on a connection, told as every other database fault is told to the operator.
+QString faultText(sqlite3* db, int code)
+{
+    const char* text = db ? sqlite3_errmsg(db) : nullptr;
+    QString driverText = QString::fromUtf8(text && *text ? text : sqlite3_errstr(code));
+    if (driverText == QLatin1String("not an error"))
+        driverText = QString::fromUtf8(sqlite3_errstr(code));
+    return errorText(QSqlError(driverText, driverText, QSqlError::StatementError, QString::number(code)));
+}
+
 // A database file opened directly, closed when it goes out of scope.
 class SqliteFile
 {
@@ -61,7 +71,7 @@ public:
     }
     bool isOpen() const { return m_status == SQLITE_OK; }
     sqlite3* handle() const { return m_handle; }
-    QString errorText() const { return m_handle ? QString::fromUtf8(sqlite3_errmsg(m_handle)) : QString(); }
+    QString errorText() const { return faultText(m_handle, m_status); }
     int status() const { return m_status; }
 
 private:
@@ -123,25 +133,20 @@ CopyResult copyPages(sqlite3* target, sqlite3* source, bool waitForSource, const
     if (result.cancelled)
         return result;
     result.code = rc == SQLITE_DONE ? finished : rc;
-    if (result.code != SQLITE_OK) {
-        const char* text = sqlite3_errmsg(target);
-        QString driverText = QString::fromUtf8(text && *text ? text : sqlite3_errstr(result.code));
-        if (driverText == QLatin1String("not an error"))
-            driverText = QString::fromUtf8(sqlite3_errstr(result.code));
-        // the operator reads the same Chinese account of a busy, full or read-only database as everywhere else
-        result.message = errorText(QSqlError(driverText, driverText, QSqlError::StatementError,
-                                             QString::number(result.code)));
-    }
+    // the operator reads the same Chinese account of a busy, full or read-only database as everywhere else
+    if (result.code != SQLITE_OK)
+        result.message = faultText(target, result.code);
     return result;
 }
 
 bool execute(sqlite3* db, const char* sql, QString* error)
 {
     char* message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK)
+    const int code = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+    if (code == SQLITE_OK)
         return true;
     if (error)
-        *error = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
+        *error = faultText(db, code);
     sqlite3_free(message);
     return false;
 }
@@ -376,7 +381,7 @@ RestoreOutcome restoreDatabase(Database& db, const QString& sourceFile, QString*
             return fail(RestoreOutcome::Busy,
                         QStringLiteral("数据库正被其他程序使用，无法恢复。请关闭其他使用该数据库的程序后再试，数据没有改变。"));
         if (result.code != SQLITE_OK)
-            return fail(RestoreOutcome::Failed, result.message + QStringLiteral("，数据没有改变。"));
+            return fail(RestoreOutcome::Failed, result.message);
     }
     // 5. the same connection object, opened afresh on the restored content
     QString problem;

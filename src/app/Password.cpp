@@ -6,7 +6,13 @@
 QString passwordDigest(const QString& password)
 {
     QStringEncoder gbk("GBK");
-    const QByteArray bytes = gbk.isValid() ? QByteArray(gbk(password)) : password.toUtf8();
+    QByteArray bytes;
+    if (gbk.isValid())
+        bytes = gbk(password);
+    // GBK writes a character it has no code for (an emoji, Korean) as "?", which would let "?" open the
+    // account: such a password is hashed over its UTF-8 bytes, which keep every character
+    if (!gbk.isValid() || gbk.hasError())
+        bytes = password.toUtf8();
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
 }
 

@@ -39,7 +39,8 @@ QString errorText(const QSqlError& error)
         case 14: // cannot open
             return QStringLiteral("无法打开或创建数据库文件，请检查文件所在的文件夹是否存在、是否允许写入。") + unchanged;
         case 10: // disk i/o
-            return QStringLiteral("读写数据库文件时发生磁盘错误。") + unchanged;
+            // also what a file that stopped being writable while open gives
+            return QStringLiteral("读写数据库文件时出错：磁盘故障，或者文件已不允许写入。") + unchanged;
         case 11: // corrupt
         case 26: // not a database
             return QStringLiteral("数据库文件已损坏，或者不是本系统的数据库文件。");

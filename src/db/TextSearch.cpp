@@ -90,8 +90,9 @@ Statement narrowed(const Statement& condition, const QString& table, const QStri
     const QString t = text.trimmed();
     const Index* ix = indexOf(table);
     // the trigram index answers only texts of three characters or more; a character outside the Basic
-    // Multilingual Plane (an emoji, 𠀀) is one character in two UTF-16 units
-    if (!ix || t.toUcs4().size() < 3 || columns.isEmpty())
+    // Multilingual Plane (an emoji, 𠀀) is one character in two UTF-16 units. The index's query language
+    // stops a query at a NUL, so a text holding one is left to `condition`
+    if (!ix || t.toUcs4().size() < 3 || columns.isEmpty() || t.contains(QChar(0)))
         return condition;
     Statement s{QStringLiteral("(%1) and %3 in (select rowid from %2 where %2 match ?)")
                     .arg(condition.sql, ix->index, key),

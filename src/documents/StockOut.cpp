@@ -89,6 +89,11 @@ double StockOutDocument::batchStock(Database& db, qint64 id, QString* error, boo
 
 Packaging StockOutDocument::packaging(Database& db, const QString& stockName, QString* error, bool* ok)
 {
+    const QSqlRecord whole = StockRule::catalogueRowOfWholeName(db, stockName, error, ok);
+    if (!whole.isEmpty())
+        return {whole.value(QStringLiteral("整量单位")), whole.value(QStringLiteral("换算系数"))};
+    if (ok && !*ok)
+        return {};
     QStringList parts = stockName.split('\\');
     for (QString& part : parts) {
         while (part.startsWith(' '))

@@ -10,8 +10,21 @@ QString stockName(const QString& name, const QString& spec, const QString& maker
     return name.trimmed() + '\\' + spec.trimmed() + '\\' + maker.trimmed();
 }
 
+QSqlRecord catalogueRowOfWholeName(Database& db, const QString& stockName, QString* error, bool* ok)
+{
+    const QList<QSqlRecord> rows = db.records(
+        {QStringLiteral("select * from jb_yp where 名称 || '\\' || 规格 || '\\' || 产地 = ? order by id limit 1"),
+         {stockName}},
+        error, ok);
+    return rows.isEmpty() ? QSqlRecord() : rows.first();
+}
+
 QSqlRecord catalogueRow(Database& db, const QString& stockName, QString* error, bool* ok)
 {
+    const QSqlRecord whole = catalogueRowOfWholeName(db, stockName, error, ok);
+    if (!whole.isEmpty() || (ok && !*ok))
+        return whole;
+    // a catalogue row stored with blanks around its parts
     const QStringList parts = stockName.split('\\');
     const QString name = parts.value(0);
     const QString spec = parts.value(1);

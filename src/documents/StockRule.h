@@ -33,9 +33,12 @@ namespace StockRule {
 
 // 名称, 规格 and 产地 joined by backslashes, each trimmed.
 QString stockName(const QString& name, const QString& spec, const QString& maker);
-// The catalogue row of a stock name: first part = 名称, second part = 规格; the first row by id when several
-// match; an empty record when none does. `ok` is false on a database error.
+// The catalogue row of a stock name: the row of that whole name, else first part = 名称, second part = 规格
+// (a row stored with blanks around its parts); the first row by id when several match; an empty record when none does. `ok` is false on a database error.
 QSqlRecord catalogueRow(Database& db, const QString& stockName, QString* error, bool* ok);
+// The catalogue row whose 名称\规格\产地 is exactly `stockName`, found whole so that a 名称 or 规格 holding
+// a "\" still finds its drug; empty when there is none.
+QSqlRecord catalogueRowOfWholeName(Database& db, const QString& stockName, QString* error, bool* ok);
 // Sum of 结存 over the batch rows of a stock name in one store; 0 when there are none.
 double currentStock(Database& db, StoreSide side, const QString& store, const QString& stockName, QString* error,
                     bool* ok);

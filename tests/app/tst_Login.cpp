@@ -33,6 +33,8 @@ void TstLogin::digestIsMd5OverGbkBytes_data()
     QTest::newRow("digits") << "123" << "202cb962ac59075b964b07152d234b70";
     QTest::newRow("blanks kept") << " 密码 " << "e86b71b2d3b4b03c4c1a8ea353981d7e";
     QTest::newRow("chinese and latin") << "药库abc" << "c6a0085d90400960a25752c1de173a6c";
+    // a character GBK has no code for: the UTF-8 bytes, not GBK's "?"
+    QTest::newRow("no GBK code") << "药😀" << "af69de1db0aca69e4efbdb721ca5091c";
 }
 
 void TstLogin::digestIsMd5OverGbkBytes()

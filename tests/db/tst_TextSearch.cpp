@@ -62,9 +62,11 @@ void TstTextSearch::narrowedSearchFindsExactlyWhatLikeFinds_data()
         const QStringList texts{"amx", "AMX", "Amxl", "mx", "x", "a%b", "%", "_1", "a_1", "O'B", "\"q\"", "xyz",
                                 "6901234567890", "0123", "中文", "中文ab", "ａｍｘ", "  amx  ", "LJN", "BAS",
                                 // characters outside the Basic Multilingual Plane take two UTF-16 units each
-                                "😀", "a😀", "😀😀", "😀😀😀", "𠀀", "𠀀1", "x😀y", "A😀B"};
+                                "😀", "a😀", "😀😀", "😀😀😀", "𠀀", "𠀀1", "x😀y", "A😀B",
+                                // a NUL, which a program or a paste can put into a search box
+                                QStringLiteral("amx") + QChar(0), QStringLiteral("am") + QChar(0) + QStringLiteral("x")};
         for (const QString& text : texts)
-            QTest::newRow(qPrintable(QString(table) + " " + text)) << QString(table) << text;
+            QTest::newRow(qPrintable(QString(table) + " " + QString(text).replace(QChar(0), "\\0"))) << QString(table) << text;
     }
 }
 
@@ -86,7 +88,7 @@ void TstTextSearch::narrowedSearchFindsExactlyWhatLikeFinds()
     QCOMPARE(narrowed, plain);
     // three characters (not UTF-16 units) and more go through the index; fewer cannot
     const bool throughIndex = TextSearch::narrowed({"1", {}}, table, Codes, text).sql.contains(" match ?");
-    QCOMPARE(throughIndex, text.trimmed().toUcs4().size() >= 3);
+    QCOMPARE(throughIndex, text.trimmed().toUcs4().size() >= 3 && !text.contains(QChar(0)));
 }
 
 void TstTextSearch::indexFollowsInsertsUpdatesAndDeletes()

@@ -1,4 +1,5 @@
 #include "admin/DatabaseBackup.h"
+#include "app/CommandWindows.h"
 #include "documents/StockInWindow.h"
 #include "support/Fixtures.h"
 #include "support/ModalDriver.h"
@@ -8,6 +9,10 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 using namespace Fixtures;
 
@@ -20,11 +25,48 @@ private slots:
     void faultDuringSaveKeepsTheDocumentOpen_data();
     void faultDuringSaveKeepsTheDocumentOpen();
     void backupOfABusyDatabaseFailsCleanly();
+    void faultDuringRestoreOrInitialisationChangesNothing_data();
+    void faultDuringRestoreOrInitialisationChangesNothing();
 };
 
 namespace {
 
-enum class Fault { DiskFull, ReadOnly, Locked };
+enum class Fault { DiskFull, ReadOnly, Locked, ReadOnlyFile, ReadOnlyFolder };
+
+// Marks a file or folder immutable for as long as it lives: not even the superuser the tests may run as can
+// write it, as with a read-only file on a share. False where the file system does not allow the mark.
+class Immutable
+{
+public:
+    explicit Immutable(const QString& path) : m_path(path) { m_set = change(true); }
+    ~Immutable() { lift(); }
+    bool isSet() const { return m_set; }
+    void lift()
+    {
+        if (m_set)
+            change(false);
+        m_set = false;
+    }
+
+private:
+    bool change(bool on)
+    {
+        const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_NONBLOCK);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (ok) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        ::close(fd);
+        return ok;
+    }
+
+    QString m_path;
+    bool m_set = false;
+};
 
 // words of the database driver that must never reach the operator
 bool showsDriverText(const QString& text)
@@ -153,6 +195,121 @@ void TstFaults::backupOfABusyDatabaseFailsCleanly()
     QVERIFY(!backupDatabase(p.db, QDir(p.dir()).filePath("no/such/folder/d.mdb"), &error));
     QVERIFY2(!error.isEmpty() && !showsDriverText(error), qPrintable(error));
     QCOMPARE(count(p.db, "jb_yp"), 2);
+}
+
+void TstFaults::faultDuringRestoreOrInitialisationChangesNothing_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<QString>("told");
+    const QList<std::tuple<const char*, Fault, const char*>> faults{
+        {"disk full", Fault::DiskFull, "磁盘空间已满"},
+        {"read-only connection", Fault::ReadOnly, "写入"},
+        {"read-only file", Fault::ReadOnlyFile, "写入"},
+        {"read-only program folder", Fault::ReadOnlyFolder, "写入"},
+        {"held by another program", Fault::Locked, "其他程序"}};
+    // the restore copies pages below the statements a read-only connection refuses; the read-only file stands
+    // for that case there
+    for (const auto& [name, fault, told] : faults) {
+        if (fault != Fault::ReadOnly)
+            QTest::newRow(qPrintable(QString("restore, ") + name)) << "N026" << fault << told;
+    }
+    // emptying tables needs no new pages: a full disk shows in the journal, which no test can fill
+    for (const auto& [name, fault, told] : faults) {
+        if (fault != Fault::DiskFull && fault != Fault::ReadOnlyFolder)
+            QTest::newRow(qPrintable(QString("initialisation, ") + name)) << "N036" << fault
+                                                                           << (fault == Fault::Locked ? "数据库正忙" : told);
+    }
+}
+
+// Restore and initialisation meet a full disk, a file or folder that cannot be written, or a file another
+// program holds: the operator reads why in Chinese, the data are as they were, the window stays, and the same
+// work succeeds once the fault is gone.
+void TstFaults::faultDuringRestoreOrInitialisationChangesNothing()
+{
+    QFETCH(QString, command);
+    QFETCH(Fault, fault);
+    QFETCH(QString, told);
+    TestProgram p;
+    p.logInAdministrator();
+    const bool restore = command == "N026";
+    const auto manufacturers = [&p] { return p.db.value({"select count(*) || '/' || group_concat(cd) from jb_cd", {}}).toString(); };
+    if (restore) {
+        // a backup larger than the live file: restoring it needs new pages
+        QVERIFY(p.db.exec({"with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000)"
+                           " insert into jb_cd(cd, py) select '厂商' || i, hex(zeroblob(40)) from n", {}}));
+        const QString folder = datedBackupFolder(p.dir(), QDate::currentDate());
+        QVERIFY(QDir().mkpath(folder));
+        QString error;
+        QVERIFY2(backupDatabase(p.db, QDir(folder).filePath("d.mdb"), &error), qPrintable(error));
+        QVERIFY(p.db.exec({"delete from jb_cd", {}}));
+        QVERIFY(p.db.exec({"vacuum", {}}));
+    }
+    QVERIFY(p.db.exec({"insert into jb_cd(cd) values('现在的数据')", {}}));
+    const QString before = manufacturers();
+
+    std::unique_ptr<QDialog> window(allCommandWindows().find(command)(p.ctx, nullptr));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    // starts the work, answering its question with Yes and `notices` messages after it with OK
+    const auto start = [&](ModalDriver& driver, int notices) {
+        if (!restore)
+            QVERIFY(clickButton(window.get(), "btn1")); // every group
+        driver.answer(QMessageBox::Yes);
+        for (int i = 0; i < notices; ++i)
+            driver.answer();
+        QVERIFY(clickButton(window.get(), "btn2"));
+    };
+
+    Database other;
+    std::unique_ptr<Immutable> readOnly;
+    switch (fault) {
+    case Fault::DiskFull:
+        QVERIFY(p.db.exec({"pragma max_page_count = " + p.db.value({"pragma page_count", {}}).toString(), {}}));
+        break;
+    case Fault::ReadOnly:
+        QVERIFY(p.db.exec({"pragma query_only = 1", {}}));
+        break;
+    case Fault::ReadOnlyFile:
+    case Fault::ReadOnlyFolder:
+        readOnly = std::make_unique<Immutable>(fault == Fault::ReadOnlyFile ? p.ctx.databasePath() : p.dir());
+        if (!readOnly->isSet())
+            QSKIP("this file system cannot mark a file read-only");
+        break;
+    case Fault::Locked:
+        QVERIFY(p.db.exec({"pragma busy_timeout = 300", {}}));
+        QVERIFY(other.open(p.ctx.databasePath(), nullptr));
+        QVERIFY(other.exec({"begin immediate", {}}));
+        QVERIFY(other.exec({"insert into jb_cd(cd) values('另一程序')", {}}));
+        break;
+    }
+    {
+        ModalDriver driver;
+        start(driver, restore ? 2 : 1); // the reason, then "数据恢复失败"
+        QVERIFY2(driver.done() && driver.unexpected.isEmpty(),
+                 qPrintable(driver.texts.join('|') + " / " + driver.unexpected.join('|')));
+        const QString message = driver.texts.value(1);
+        QVERIFY2(message.contains(told) && !showsDriverText(message), qPrintable(message));
+        if (restore)
+            QCOMPARE(driver.texts.value(2), QString("数据恢复失败"));
+    }
+    QVERIFY(window->isVisible());
+
+    if (fault == Fault::Locked)
+        QVERIFY(other.exec({"rollback", {}}));
+    other.close();
+    readOnly.reset();
+    QVERIFY(p.db.open(p.ctx.databasePath(), nullptr));
+    QCOMPARE(manufacturers(), before);
+    QCOMPARE(p.db.value({"pragma integrity_check", {}}).toString(), QString("ok"));
+    QVERIFY(!QFile::exists(p.ctx.databasePath() + ".restore"));
+
+    // once the fault is gone the same work is done
+    ModalDriver driver;
+    start(driver, 1);
+    QVERIFY2(driver.done() && driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join('\n')));
+    QCOMPARE(driver.texts.value(1), restore ? QString("数据恢复成功") : QString("数据初始成功！"));
+    QCOMPARE(count(p.db, "jb_cd"), restore ? 3000 : 0);
 }
 
 QTEST_MAIN(TstFaults)

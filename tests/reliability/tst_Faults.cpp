@@ -1,6 +1,8 @@
 #include "admin/DatabaseBackup.h"
 #include "app/CommandWindows.h"
+#include "documents/PriceAdjustmentWindow.h"
 #include "documents/StockInWindow.h"
+#include "documents/StockOutWindow.h"
 #include "support/Fixtures.h"
 #include "support/ModalDriver.h"
 #include "support/TestProgram.h"
@@ -68,6 +70,53 @@ private:
     bool m_set = false;
 };
 
+// Brings a fault about on the program's database, and takes it away again.
+class FaultScene
+{
+public:
+    FaultScene(TestProgram& p, Fault fault) : m_p(p), m_fault(fault) {}
+    ~FaultScene() { lift(); }
+
+    // False when the fault cannot be made here (a file system without the read-only mark).
+    bool bringAbout()
+    {
+        switch (m_fault) {
+        case Fault::DiskFull:
+            return m_p.db.exec({"pragma max_page_count = " + m_p.db.value({"pragma page_count", {}}).toString(), {}});
+        case Fault::ReadOnly:
+            // the connection itself refuses writes, as one on a read-only file does
+            return m_p.db.exec({"pragma query_only = 1", {}});
+        case Fault::ReadOnlyFile:
+        case Fault::ReadOnlyFolder:
+            m_readOnly = std::make_unique<Immutable>(m_fault == Fault::ReadOnlyFile ? m_p.ctx.databasePath()
+                                                                                    : m_p.dir());
+            return m_readOnly->isSet();
+        case Fault::Locked:
+            // another program is in the middle of writing, for longer than this one waits
+            return m_p.db.exec({"pragma busy_timeout = 300", {}}) && m_other.open(m_p.ctx.databasePath(), nullptr)
+                   && m_other.exec({"begin immediate", {}})
+                   && m_other.exec({"insert into jb_cd(cd) values('另一程序')", {}});
+        }
+        return false;
+    }
+
+    void lift()
+    {
+        if (m_other.isOpen())
+            m_other.exec({"rollback", {}});
+        m_other.close();
+        m_readOnly.reset();
+        m_p.db.exec({"pragma max_page_count = 1000000", {}});
+        m_p.db.exec({"pragma query_only = 0", {}});
+    }
+
+private:
+    TestProgram& m_p;
+    Fault m_fault;
+    Database m_other;
+    std::unique_ptr<Immutable> m_readOnly;
+};
+
 // words of the database driver that must never reach the operator
 bool showsDriverText(const QString& text)
 {
@@ -87,78 +136,110 @@ QLineEdit* edit(QWidget* w, const QString& name)
 
 void TstFaults::faultDuringSaveKeepsTheDocumentOpen_data()
 {
+    QTest::addColumn<QString>("document");
     QTest::addColumn<Fault>("fault");
     QTest::addColumn<QString>("told");
-    QTest::newRow("disk full") << Fault::DiskFull << "磁盘空间已满";
-    QTest::newRow("read-only file") << Fault::ReadOnly << "只读";
-    QTest::newRow("held by another program") << Fault::Locked << "数据库正忙";
+    for (const char* document : {"stock-in", "issue to a pharmacy", "price adjustment"}) {
+        const auto row = [document](const char* fault) { return qPrintable(QString("%1, %2").arg(document, fault)); };
+        QTest::newRow(row("disk full")) << document << Fault::DiskFull << "磁盘空间已满";
+        QTest::newRow(row("read-only connection")) << document << Fault::ReadOnly << "写入";
+        QTest::newRow(row("read-only file")) << document << Fault::ReadOnlyFile << "写入";
+        QTest::newRow(row("read-only program folder")) << document << Fault::ReadOnlyFolder << "写入";
+        QTest::newRow(row("held by another program")) << document << Fault::Locked << "数据库正忙";
+    }
 }
 
 void TstFaults::faultDuringSaveKeepsTheDocumentOpen()
 {
+    QFETCH(QString, document);
     QFETCH(Fault, fault);
     QFETCH(QString, told);
     TestProgram p;
     p.logInAdministrator();
     // a name long enough that its line needs pages of its own
-    addDrug(p.db, {{"名称", QString(3000, QChar(0x836F))}});
-    StockInWindow window(p.ctx, StoreSide::warehouse());
-    window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const QString name = stockNameOf(p.db, addDrug(p.db, {{"名称", QString(3000, QChar(0x836F))}}));
+    const qint64 batch = addStock(p.db, StoreSide::warehouse(), name, {{"结存", 50}});
+    p.session.PrintKind = 7;
+    std::unique_ptr<QDialog> window;
+    if (document == "stock-in")
+        window = std::make_unique<StockInWindow>(p.ctx, StoreSide::warehouse());
+    else if (document == "issue to a pharmacy")
+        window = std::make_unique<StockOutWindow>(p.ctx, StoreSide::warehouse());
+    else
+        window = std::make_unique<PriceAdjustmentWindow>(p.ctx, StoreSide::warehouse());
+    const bool priceAdjustment = document == "price adjustment";
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
     ModalDriver driver;
-    driver.then([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_F2); });
-    QTest::keyClick(&window, Qt::Key_F2);
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-    typeInto(edit(&window, "edtSearch"), "AMX");
-    QTest::keyClick(edit(&window, "edtSearch"), Qt::Key_Return);
-    QTest::keyClick(control<QTableView>(&window, "dbgrdShow"), Qt::Key_Return);
-    typeInto(edit(&window, "edt7"), "5");
-    typeInto(edit(&window, "edt18"), "B9");
-    QTest::keyClick(&window, Qt::Key_F9);
-    QCOMPARE(control<QTableView>(&window, "dbgrd1")->model()->rowCount(), 1);
-    const QString before = p.db.value({"select count(*) || '/' || total(length(名称)) from yk_kcsub", {}}).toString();
+    if (!priceAdjustment) {
+        driver.then([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_F2); });
+        QTest::keyClick(window.get(), Qt::Key_F2);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    }
+    typeInto(edit(window.get(), "edtSearch"), "AMX");
+    QTest::keyClick(edit(window.get(), "edtSearch"), Qt::Key_Return);
+    QTest::keyClick(control<QTableView>(window.get(), "dbgrdShow"), Qt::Key_Return);
+    if (priceAdjustment) {
+        typeInto(edit(window.get(), "edtTHLSJ"), "2.5");
+    } else {
+        typeInto(edit(window.get(), "edt7"), "5");
+        if (document == "stock-in")
+            typeInto(edit(window.get(), "edt18"), "B9");
+        QTest::keyClick(window.get(), Qt::Key_F9);
+        QCOMPARE(control<QTableView>(window.get(), "dbgrd1")->model()->rowCount(), 1);
+    }
+    const auto stock = [&p] {
+        return p.db.value({"select group_concat(结存 || '/' || 零售价 || '/' || length(名称)) from"
+                           " (select * from yk_kcsub union all select * from yf_kcsub order by 1)", {}}).toString();
+    };
+    const QString before = stock();
+    const QStringList documents{"yk_rk", "yk_rkyp", "jb_ghsfk", "yk_ck", "yk_ckyp", "yk_tj"};
+    const auto saveKey = priceAdjustment ? Qt::Key_F2 : Qt::Key_F3;
 
-    Database other;
-    switch (fault) {
-    case Fault::DiskFull:
-        QVERIFY(p.db.exec({"pragma max_page_count = " + p.db.value({"pragma page_count", {}}).toString(), {}}));
-        break;
-    case Fault::ReadOnly:
-        // the test runs with every permission: the connection itself refuses writes, as a read-only file does
-        QVERIFY(p.db.exec({"pragma query_only = 1", {}}));
-        break;
-    case Fault::Locked:
-        QVERIFY(p.db.exec({"pragma busy_timeout = 300", {}}));
-        QVERIFY(other.open(p.ctx.databasePath(), nullptr));
-        QVERIFY(other.exec({"begin exclusive", {}}));
-        break;
+    FaultScene scene(p, fault);
+    if (!scene.bringAbout()) {
+        QVERIFY(fault == Fault::ReadOnlyFile || fault == Fault::ReadOnlyFolder);
+        QSKIP("this file system cannot mark a file read-only");
     }
     driver.answer();
-    QTest::keyClick(&window, Qt::Key_F3);
-    QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join('\n')));
+    QTest::keyClick(window.get(), saveKey);
+    QVERIFY2(driver.done() && driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join('\n')));
     const QString message = driver.texts.value(0);
     QVERIFY2(message.contains(told) && !showsDriverText(message), qPrintable(message));
-    // the document stays open with its line; nothing of it is stored
-    QCOMPARE(control<QTableView>(&window, "dbgrd1")->model()->rowCount(), 1);
-    QVERIFY(control<QPushButton>(&window, "btnSave")->isEnabled());
-    QVERIFY(p.session.CurrentDocNo.isEmpty());
+    // the document stays open as it was; nothing of it is stored
+    if (priceAdjustment) {
+        QCOMPARE(edit(window.get(), "edtMC")->text(), name);
+        QCOMPARE(edit(window.get(), "edtTHLSJ")->text(), QString("2.5"));
+    } else {
+        QCOMPARE(control<QTableView>(window.get(), "dbgrd1")->model()->rowCount(), 1);
+        QVERIFY(control<QPushButton>(window.get(), "btnSave")->isEnabled());
+        QVERIFY(p.session.CurrentDocNo.isEmpty());
+    }
 
-    if (fault == Fault::Locked)
-        QVERIFY(other.exec({"rollback", {}}));
-    other.close();
-    QVERIFY(p.db.exec({"pragma max_page_count = 1000000", {}}));
-    QVERIFY(p.db.exec({"pragma query_only = 0", {}}));
-    for (const char* table : {"yk_rk", "yk_rkyp", "jb_ghsfk"})
+    scene.lift();
+    QVERIFY(p.db.open(p.ctx.databasePath(), nullptr));
+    for (const QString& table : documents)
         QCOMPARE(count(p.db, table), 0);
-    QCOMPARE(p.db.value({"select count(*) || '/' || total(length(名称)) from yk_kcsub", {}}).toString(), before);
+    QCOMPARE(stock(), before);
     QCOMPARE(p.db.value({"pragma integrity_check", {}}).toString(), QString("ok"));
 
     // once the fault is gone the same document is saved
-    driver.answer();
-    QTest::keyClick(&window, Qt::Key_F3);
-    QCOMPARE(driver.texts.value(1), QString("数据存储成功！"));
-    QCOMPARE(count(p.db, "yk_kcsub", "结存 = 5 and 批号 = 'B9'"), 1);
+    if (!priceAdjustment)
+        driver.answer();
+    QTest::keyClick(window.get(), saveKey);
+    QVERIFY2(driver.done() && driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join('\n')));
+    if (priceAdjustment) {
+        QCOMPARE(count(p.db, "yk_tj"), 1);
+        QCOMPARE(p.db.value({"select 零售价 from yk_kcsub where id = ?", {batch}}).toDouble(), 2.5);
+    } else {
+        QCOMPARE(driver.texts.value(1), QString("数据存储成功！"));
+        if (document == "stock-in")
+            QCOMPARE(count(p.db, "yk_kcsub", "结存 = 5 and 批号 = 'B9'"), 1);
+        else
+            QCOMPARE(p.db.value({"select group_concat(结存) from (select 结存 from yk_kcsub union all"
+                                 " select 结存 from yf_kcsub)", {}}).toString(), QString("45.0,5.0"));
+    }
 }
 
 void TstFaults::backupOfABusyDatabaseFailsCleanly()
@@ -261,27 +342,10 @@ void TstFaults::faultDuringRestoreOrInitialisationChangesNothing()
         QVERIFY(clickButton(window.get(), "btn2"));
     };
 
-    Database other;
-    std::unique_ptr<Immutable> readOnly;
-    switch (fault) {
-    case Fault::DiskFull:
-        QVERIFY(p.db.exec({"pragma max_page_count = " + p.db.value({"pragma page_count", {}}).toString(), {}}));
-        break;
-    case Fault::ReadOnly:
-        QVERIFY(p.db.exec({"pragma query_only = 1", {}}));
-        break;
-    case Fault::ReadOnlyFile:
-    case Fault::ReadOnlyFolder:
-        readOnly = std::make_unique<Immutable>(fault == Fault::ReadOnlyFile ? p.ctx.databasePath() : p.dir());
-        if (!readOnly->isSet())
-            QSKIP("this file system cannot mark a file read-only");
-        break;
-    case Fault::Locked:
-        QVERIFY(p.db.exec({"pragma busy_timeout = 300", {}}));
-        QVERIFY(other.open(p.ctx.databasePath(), nullptr));
-        QVERIFY(other.exec({"begin immediate", {}}));
-        QVERIFY(other.exec({"insert into jb_cd(cd) values('另一程序')", {}}));
-        break;
+    FaultScene scene(p, fault);
+    if (!scene.bringAbout()) {
+        QVERIFY(fault == Fault::ReadOnlyFile || fault == Fault::ReadOnlyFolder);
+        QSKIP("this file system cannot mark a file read-only");
     }
     {
         ModalDriver driver;
@@ -295,10 +359,7 @@ void TstFaults::faultDuringRestoreOrInitialisationChangesNothing()
     }
     QVERIFY(window->isVisible());
 
-    if (fault == Fault::Locked)
-        QVERIFY(other.exec({"rollback", {}}));
-    other.close();
-    readOnly.reset();
+    scene.lift();
     QVERIFY(p.db.open(p.ctx.databasePath(), nullptr));
     QCOMPARE(manufacturers(), before);
     QCOMPARE(p.db.value({"pragma integrity_check", {}}).toString(), QString("ok"));

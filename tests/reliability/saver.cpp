@@ -2,11 +2,16 @@
 // the stock windows do, so that tests can kill it, run several copies at once and inspect the file after.
 //
 //   ykyf_saver open <d.mdb>                  opens (creating) the database and exits
-//   ykyf_saver book <d.mdb> <seed> <count>   books <count> documents (0: until killed)
+//   ykyf_saver book <d.mdb> <seed> <count> [wait]
+//                                            books <count> documents (0: until killed); with [wait] a busy
+//                                            file is waited for only that many milliseconds
 //
 // `book` prints "ready" once the database is open, then one line per document, and at the end
-// "docs=<saved> lines=<lines saved> short=<refused for short stock> failed=<other failures>".
-// Failures other than short stock are also written to stderr.
+// "docs=<saved> lines=<lines saved> short=<refused for short stock> failed=<other failures>
+// retried=<saves tried again after a busy file> notkept=<failures that did not keep the document as it was>".
+// A save that finds the file busy is tried again with the same document, as the operator does when told the
+// database is busy; the failure must say so in Chinese and leave the document's lines in place. Failures
+// other than short stock are also written to stderr.
 
 #include "db/Database.h"
 #include "documents/DocumentNumber.h"
@@ -30,7 +35,12 @@ struct Counts
     int lines = 0;
     int shortStock = 0;
     int failed = 0;
+    int retried = 0;
+    int notKept = 0;
 };
+
+// Saves tried again after a busy file before the saver gives up on a document.
+constexpr int BusyRetries = 2000;
 
 class Booker
 {
@@ -92,10 +102,14 @@ private:
                              QStringLiteral("国药控股"), store, QStringLiteral("张三"), QStringLiteral("S1")};
         const int lineCount = int(document.lines().size());
         QString number;
-        if (document.save(m_db, header, QStringLiteral("管理员"), QDateTime::currentDateTime(), &number, &error))
-            saved(counts, number, lineCount);
-        else
-            failed(counts, error);
+        for (int attempt = 0;; ++attempt) {
+            if (document.save(m_db, header, QStringLiteral("管理员"), QDateTime::currentDateTime(), &number, &error)) {
+                saved(counts, number, lineCount);
+                return;
+            }
+            if (!busyKeptDocument(counts, error, int(document.lines().size()), lineCount, attempt))
+                return;
+        }
     }
 
     void stockOut(StoreSide side, const QString& store, const QString& receiver, Counts& counts)
@@ -126,16 +140,19 @@ private:
                               receiver, store, QStringLiteral("李四")};
         const int lineCount = int(document.lines().size());
         QString number;
-        switch (document.save(m_db, header, QStringLiteral("管理员"), QDateTime::currentDateTime(), &number, &error)) {
-        case StockOutDocument::SaveResult::Saved:
-            saved(counts, number, lineCount);
-            break;
-        case StockOutDocument::SaveResult::ShortStock:
-            ++counts.shortStock;
-            break;
-        default:
-            failed(counts, error);
-            break;
+        for (int attempt = 0;; ++attempt) {
+            switch (document.save(m_db, header, QStringLiteral("管理员"), QDateTime::currentDateTime(), &number,
+                                  &error)) {
+            case StockOutDocument::SaveResult::Saved:
+                saved(counts, number, lineCount);
+                return;
+            case StockOutDocument::SaveResult::ShortStock:
+                ++counts.shortStock;
+                return;
+            default:
+                if (!busyKeptDocument(counts, error, int(document.lines().size()), lineCount, attempt))
+                    return;
+            }
         }
     }
 
@@ -144,6 +161,27 @@ private:
         ++counts.docs;
         counts.lines += lines;
         QTextStream(stdout) << "saved " << number << ' ' << lines << Qt::endl;
+    }
+
+    // After a failed save: true when the file was busy, the operator was told so in Chinese and the document
+    // kept its lines, so the same document is saved again; otherwise the failure is counted.
+    bool busyKeptDocument(Counts& counts, const QString& error, int linesLeft, int lineCount, int attempt)
+    {
+        if (!error.contains(QStringLiteral("数据库正忙"))) {
+            failed(counts, error);
+            return false;
+        }
+        if (linesLeft != lineCount || error.contains(QLatin1String("locked"), Qt::CaseInsensitive)) {
+            ++counts.notKept;
+            failed(counts, QStringLiteral("busy file, but %1 of %2 lines left: %3").arg(linesLeft).arg(lineCount).arg(error));
+            return false;
+        }
+        if (attempt >= BusyRetries) {
+            failed(counts, error);
+            return false;
+        }
+        ++counts.retried;
+        return true;
     }
 
     void failed(Counts& counts, const QString& error)
@@ -174,6 +212,10 @@ int main(int argc, char* argv[])
     }
     if (args.at(1) == QStringLiteral("open"))
         return 0;
+    if (args.size() > 5 && !db.exec({QStringLiteral("pragma busy_timeout = %1").arg(args.at(5).toInt()), {}}, &error)) {
+        QTextStream(stderr) << "busy timeout not set: " << error << Qt::endl;
+        return 1;
+    }
     QTextStream(stdout) << "ready" << Qt::endl;
     Booker booker(db, args.value(3).toUInt());
     const int count = args.value(4).toInt();
@@ -181,6 +223,7 @@ int main(int argc, char* argv[])
     for (int i = 0; count == 0 || i < count; ++i)
         booker.bookOne(counts);
     QTextStream(stdout) << "docs=" << counts.docs << " lines=" << counts.lines << " short=" << counts.shortStock
-                        << " failed=" << counts.failed << Qt::endl;
+                        << " failed=" << counts.failed << " retried=" << counts.retried << " notkept="
+                        << counts.notKept << Qt::endl;
     return 0;
 }

@@ -4,7 +4,9 @@
 #include "app/Login.h"
 #include "documents/StockInWindow.h"
 #include "documents/StockOutWindow.h"
+#include "documents/NumberText.h"
 #include "documents/PriceAdjustmentWindow.h"
+#include "documents/SupplierPayments.h"
 #include "masterdata/DictionaryEditor.h"
 #include "masterdata/DictionaryListWindow.h"
 #include "masterdata/DrugEditor.h"
@@ -48,6 +50,7 @@ private slots:
     void queryFieldsTakeEveryInput_data();
     void queryFieldsTakeEveryInput();
     void warningDaysStoreOrRefuseEveryInput();
+    void paymentFactorStoresOrRefusesEveryInput();
     void operatorFieldsStoreOrRefuseEveryInput_data();
     void operatorFieldsStoreOrRefuseEveryInput();
     void passwordTakesEveryTextAndOnlyThatOne();
@@ -653,6 +656,33 @@ void TstBadInput::warningDaysStoreOrRefuseEveryInput()
                 QVERIFY2(!driver.unexpected.isEmpty() || entered.trimmed().isEmpty(), qPrintable(entered));
                 QCOMPARE(stored(), before);
             }
+        }
+    }
+}
+
+// The payment window hands its factor box's text to the payment as it stands: every odd number pays the
+// typed factor times the amount, or is refused and leaves the row unpaid.
+void TstBadInput::paymentFactorStoresOrRefusesEveryInput()
+{
+    using SupplierPayments::PaymentOutcome;
+    TestProgram program;
+    for (const QString& input : numbers() + texts() + QStringList{"0.9", " 1 ", "-1", QStringLiteral("1") + QChar(0)}) {
+        const qint64 id = insertRow(program.db, "jb_ghsfk",
+                                    {{"供货商", "国药控股"}, {"名称", "阿莫西林"}, {"实进价", 2}, {"单位", "盒"},
+                                     {"数量", 5}, {"小计", 10}, {"入库时间", "2026-01-05 10:00:00"}});
+        QString error;
+        const PaymentOutcome outcome = SupplierPayments::pay(program.db, {id}, input, QDateTime::currentDateTime(), &error);
+        const auto row = program.db.records({"select 是否付款, 付款金额 from jb_ghsfk where id = ?", {id}});
+        bool isNumber = false;
+        const double factor = input.trimmed().toDouble(&isNumber);
+        if (outcome == PaymentOutcome::Paid) {
+            QVERIFY2(isNumber && std::isfinite(factor) && factor >= 0, qPrintable(input));
+            QCOMPARE(row[0].value(0).toString(), QString("是"));
+            QCOMPARE(row[0].value(1).toDouble(), NumberText::round4(10 * factor));
+        } else {
+            QCOMPARE(int(outcome), int(PaymentOutcome::BadFactor));
+            QCOMPARE(row[0].value(0).toString(), QString("否"));
+            QVERIFY(row[0].value(1).isNull());
         }
     }
 }

@@ -51,29 +51,42 @@ void TstSeveralCopies::copiesStartingTogetherOnANewFileSeedItOnce()
 
 void TstSeveralCopies::copiesBookingAtOnceLoseNothing_data()
 {
-    copiesStartingTogetherOnANewFileSeedItOnce_data();
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<int>("wait"); // how long a copy waits for a busy file, in ms; 0: the program's own wait
+    QTest::newRow("2 copies") << 2 << 0;
+    QTest::newRow("4 copies") << 4 << 0;
+    // copies that wait only a moment find the file busy again and again: each time they are told so in Chinese
+    // and keep the document, which is then saved
+    QTest::newRow("4 impatient copies") << 4 << 1;
 }
 
 void TstSeveralCopies::copiesBookingAtOnceLoseNothing()
 {
     QFETCH(int, copies);
+    QFETCH(int, wait);
     QTemporaryDir dir;
     const QString path = dir.filePath("d.mdb");
     QVERIFY(Saver::createFile(path));
     const int documents = Saver::rounds(15) * 2;
     std::vector<std::unique_ptr<QProcess>> savers;
-    for (int i = 0; i < copies; ++i)
-        savers.emplace_back(Saver::start({"book", path, QString::number(100 + i), QString::number(documents)}));
-    int lines = 0, saved = 0, shortStock = 0;
-    const QRegularExpression summary("docs=(\\d+) lines=(\\d+) short=(\\d+) failed=(\\d+)");
+    for (int i = 0; i < copies; ++i) {
+        QStringList arguments{"book", path, QString::number(100 + i), QString::number(documents)};
+        if (wait > 0)
+            arguments << QString::number(wait);
+        savers.emplace_back(Saver::start(arguments));
+    }
+    int lines = 0, saved = 0, shortStock = 0, retried = 0;
+    const QRegularExpression summary(
+        "docs=(\\d+) lines=(\\d+) short=(\\d+) failed=(\\d+) retried=(\\d+) notkept=(\\d+)");
     for (auto& s : savers) {
         QVERIFY(s->waitForFinished(240000));
         const QString out = QString::fromUtf8(s->readAllStandardOutput());
         const QString err = QString::fromUtf8(s->readAllStandardError());
         const QRegularExpressionMatch m = summary.match(out);
         QVERIFY2(s->exitCode() == 0 && m.hasMatch(), qPrintable(err));
-        // a busy file is waited for: no save fails for want of the lock
-        QVERIFY2(m.captured(4).toInt() == 0, qPrintable(err));
+        // a busy file is waited for, or told of with the document kept and saved again: no save fails for good
+        QVERIFY2(m.captured(4).toInt() == 0 && m.captured(6).toInt() == 0, qPrintable(err));
+        retried += m.captured(5).toInt();
         saved += m.captured(1).toInt();
         lines += m.captured(2).toInt();
         shortStock += m.captured(3).toInt();
@@ -87,7 +100,10 @@ void TstSeveralCopies::copiesBookingAtOnceLoseNothing()
                  + Fixtures::count(db, "yf_ck"),
              saved);
     QVERIFY(saved > 0);
-    qInfo("%d copies: %d documents saved, %d refused for stock another copy took", copies, saved, shortStock);
+    if (wait > 0)
+        QVERIFY2(retried > 0, "no copy ever found the file busy");
+    qInfo("%d copies: %d documents saved, %d refused for stock another copy took, %d saves tried again", copies,
+          saved, shortStock, retried);
 }
 
 QTEST_GUILESS_MAIN(TstSeveralCopies)

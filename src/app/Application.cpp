@@ -3,6 +3,7 @@
 #include "app/AboutWindow.h"
 #include "app/Accessibility.h"
 #include "app/AppContext.h"
+#include "app/DatabaseStart.h"
 #include "app/MainWindow.h"
 #include "app/Version.h"
 #include "ui/Messages.h"
@@ -76,7 +77,7 @@ int answerTheTerminal(int argc, char* argv[])
     AppContext ctx{db, session, ProgramFolders::ofRunningProgram(), system};
     QString error;
     if (ctx.folders.prepare(&error))
-        db.open(ctx.databasePath(), &error);
+        openProgramDatabase(ctx, &error);
     return reportInstallation(ctx, error);
 }
 
@@ -109,9 +110,8 @@ int runApplication(int argc, char* argv[])
     AppContext ctx{db, session, ProgramFolders::ofRunningProgram(), system};
 
     MainWindow window(ctx, allCommandWindows());
-    QString error;
-    if (!ctx.folders.prepare(&error) || !db.open(ctx.databasePath(), &error))
-        showDatabaseError(nullptr, error);
+    if (!openProgramDatabaseOrQuit(ctx, nullptr))
+        return 1;
     window.show();
     return app.exec();
 }

@@ -1,5 +1,6 @@
 #include "db/Database.h"
 
+#include "db/DatabaseSettings.h"
 #include "db/Schema.h"
 
 #include <QAtomicInt>
@@ -84,6 +85,47 @@ bool Database::open(const QString& path, QString* error)
         }
     }
     m_path = path;
+    m_dialect = Dialect(Dialect::File);
+    if (!Schema::ensure(*this, error)) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+bool Database::openServer(const DatabaseSettings& settings, QString* error)
+{
+    close();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+        if (!db.isValid()) {
+            if (error)
+                *error = QStringLiteral("本机没有安装连接 PostgreSQL 数据库服务器所需的组件（Qt 的 QPSQL 驱动）。");
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_name);
+            return false;
+        }
+        db.setHostName(settings.host);
+        db.setPort(settings.port);
+        db.setDatabaseName(settings.name);
+        db.setUserName(settings.user);
+        db.setPassword(settings.password);
+        QStringList options{QStringLiteral("connect_timeout=10")};
+        if (!settings.service.isEmpty())
+            options << QStringLiteral("service=%1").arg(settings.service);
+        db.setConnectOptions(options.join(';'));
+        if (!db.open()) {
+            if (error)
+                *error = QStringLiteral("无法连接数据库服务器 %1（数据库 %2）。请检查服务器是否已经启动、网络是否畅通，"
+                                        "以及 Sys.ini 中 [Database] 的设置。\n（%3）")
+                             .arg(settings.serverText(), settings.name, db.lastError().text().trimmed());
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_name);
+            return false;
+        }
+    }
+    m_path.clear();
+    m_dialect = Dialect(Dialect::Server);
     if (!Schema::ensure(*this, error)) {
         close();
         return false;
@@ -119,18 +161,29 @@ QSqlQuery Database::run(const Statement& statement, QString* error, bool forward
             *error = QStringLiteral("数据库没有打开：%1").arg(m_path);
         return QSqlQuery();
     }
+    const Statement s = m_dialect.translate(statement);
     QSqlQuery query(connection());
     query.setForwardOnly(forwardOnly);
-    if (!query.prepare(statement.sql)) {
+    // the server prepares only queries and data changes; statements without values (schema, transactions) run as
+    // they are
+    if (m_dialect.isServer() && s.values.isEmpty()) {
+        if (!query.exec(s.sql)) {
+            if (error)
+                *error = m_dialect.describe(query.lastError());
+            return QSqlQuery();
+        }
+        return query;
+    }
+    if (!query.prepare(s.sql)) {
         if (error)
-            *error = errorText(query.lastError());
+            *error = m_dialect.describe(query.lastError());
         return QSqlQuery();
     }
-    for (const QVariant& value : statement.values)
+    for (const QVariant& value : s.values)
         query.addBindValue(value);
     if (!query.exec()) {
         if (error)
-            *error = errorText(query.lastError());
+            *error = m_dialect.describe(query.lastError());
         return QSqlQuery();
     }
     return query;

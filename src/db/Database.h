@@ -1,11 +1,14 @@
 #pragma once
 
+#include "db/Dialect.h"
 #include "db/Statement.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
+
+struct DatabaseSettings;
 
 // The one connection to the program's database file. Every statement goes through here with bound values.
 class Database
@@ -23,9 +26,14 @@ public:
     // an existing file is opened as it is and only gets what its schema lacks (and its first-run content when
     // it holds no operator yet).
     bool open(const QString& path, QString* error);
+    // Connects to a database server instead (several workstations on one stock); an empty database gets the
+    // schema and the first-run content, an existing one what it lacks.
+    bool openServer(const DatabaseSettings& settings, QString* error);
     void close();
     bool isOpen() const;
+    // The database file; empty on a server.
     QString path() const { return m_path; }
+    const Dialect& dialect() const { return m_dialect; }
 
     // Runs a statement; the returned query is active on success and positioned before the first row.
     QSqlQuery run(const Statement& statement, QString* error = nullptr, bool forwardOnly = true) const;
@@ -42,6 +50,7 @@ public:
 private:
     QString m_name;
     QString m_path;
+    Dialect m_dialect;
 };
 
 // The error as the operator should read it: in Chinese, saying what became of the work.

@@ -16,9 +16,9 @@ QString lineValues(const QString& row)
 
 QString addLine(const QString& sums)
 {
-    return QStringLiteral("insert into %1 values(new.单据号, %2) on conflict(单据号) do update set 行数 = 行数 + 1,"
-                          " 数量 = 数量 + excluded.数量, 批发金额 = 批发金额 + excluded.批发金额,"
-                          " 进价金额 = 进价金额 + excluded.进价金额, 零售金额 = 零售金额 + excluded.零售金额;")
+    return QStringLiteral("insert into %1 values(new.单据号, %2) on conflict(单据号) do update set 行数 = %1.行数 + 1,"
+                          " 数量 = %1.数量 + excluded.数量, 批发金额 = %1.批发金额 + excluded.批发金额,"
+                          " 进价金额 = %1.进价金额 + excluded.进价金额, 零售金额 = %1.零售金额 + excluded.零售金额;")
         .arg(sums, lineValues(QStringLiteral("new")));
 }
 
@@ -30,6 +30,56 @@ QString removeLine(const QString& sums)
                           " 零售金额 = 零售金额 - coalesce(old.零售价*old.数量, 0) where 单据号 = old.单据号;"
                           " delete from %1 where 单据号 = old.单据号 and 行数 <= 0;")
         .arg(sums);
+}
+
+// On the file four triggers keep a line table's sums, each with its own condition.
+QStringList fileStatements(const QString& lines, const QString& sums)
+{
+    return {
+        QStringLiteral("create table %1(单据号 TEXT PRIMARY KEY, 行数 INTEGER NOT NULL, 数量 REAL NOT NULL,"
+                       " 批发金额 REAL NOT NULL, 进价金额 REAL NOT NULL, 零售金额 REAL NOT NULL)")
+            .arg(sums),
+        QStringLiteral("create trigger if not exists %1_ai after insert on %2 when new.单据号 is not null begin %3 end")
+            .arg(sums, lines, addLine(sums)),
+        QStringLiteral("create trigger if not exists %1_ad after delete on %2 when old.单据号 is not null begin %3 end")
+            .arg(sums, lines, removeLine(sums)),
+        // the old line leaves its document's row and the new one joins its own
+        QStringLiteral("create trigger if not exists %1_au_old after update of 单据号, 数量, 批发价, 实进价, 零售价 on %2"
+                       " when old.单据号 is not null begin %3 end")
+            .arg(sums, lines, removeLine(sums)),
+        QStringLiteral("create trigger if not exists %1_au_new after update of 单据号, 数量, 批发价, 实进价, 零售价 on %2"
+                       " when new.单据号 is not null begin %3 end")
+            .arg(sums, lines, addLine(sums)),
+    };
+}
+
+// Fills a new sums table from the lines already stored.
+QString fill(const QString& lines, const QString& sums)
+{
+    return QStringLiteral("insert into %1 select 单据号, count(*), coalesce(sum(数量), 0), coalesce(sum(批发价*数量), 0),"
+                          " coalesce(sum(实进价*数量), 0), coalesce(sum(零售价*数量), 0) from %2"
+                          " where 单据号 is not null group by 单据号")
+        .arg(sums, lines);
+}
+
+// On the server one trigger function per line table keeps its sums: the old line leaves its document's row, the
+// new one joins its own.
+QStringList serverStatements(const QString& lines, const QString& sums)
+{
+    return {
+        QStringLiteral("create table if not exists %1(单据号 text PRIMARY KEY, 行数 bigint NOT NULL,"
+                       " 数量 double precision NOT NULL, 批发金额 double precision NOT NULL,"
+                       " 进价金额 double precision NOT NULL, 零售金额 double precision NOT NULL)")
+            .arg(sums),
+        QStringLiteral("create or replace function %1_keep() returns trigger language plpgsql as $$ begin"
+                       " if tg_op <> 'INSERT' and old.单据号 is not null then %2 end if;"
+                       " if tg_op <> 'DELETE' and new.单据号 is not null then %3 end if;"
+                       " return null; end $$")
+            .arg(sums, removeLine(sums), addLine(sums)),
+        QStringLiteral("create trigger %1_keep after insert or delete or update of 单据号, 数量, 批发价, 实进价, 零售价"
+                       " on %2 for each row execute function %1_keep()")
+            .arg(sums, lines),
+    };
 }
 
 } // namespace
@@ -46,32 +96,13 @@ bool ensure(Database& db, QString* error)
     for (const QString& lines : lineTables()) {
         const QString sums = table(lines);
         bool ok = false;
-        const bool exists = db.hasRows({QStringLiteral("select 1 from sqlite_master where name = ?"), {sums}}, error, &ok);
+        const bool exists = db.hasRows(db.dialect().objectExists(sums), error, &ok);
         if (!ok)
             return false;
         if (exists)
             continue;
-        const QStringList statements{
-            QStringLiteral("create table %1(单据号 TEXT PRIMARY KEY, 行数 INTEGER NOT NULL, 数量 REAL NOT NULL,"
-                           " 批发金额 REAL NOT NULL, 进价金额 REAL NOT NULL, 零售金额 REAL NOT NULL)")
-                .arg(sums),
-            QStringLiteral("create trigger if not exists %1_ai after insert on %2 when new.单据号 is not null begin %3 end")
-                .arg(sums, lines, addLine(sums)),
-            QStringLiteral("create trigger if not exists %1_ad after delete on %2 when old.单据号 is not null begin %3 end")
-                .arg(sums, lines, removeLine(sums)),
-            // the old line leaves its document's row and the new one joins its own; two triggers, as each has
-            // its own condition
-            QStringLiteral("create trigger if not exists %1_au_old after update of 单据号, 数量, 批发价, 实进价, 零售价 on %2"
-                           " when old.单据号 is not null begin %3 end")
-                .arg(sums, lines, removeLine(sums)),
-            QStringLiteral("create trigger if not exists %1_au_new after update of 单据号, 数量, 批发价, 实进价, 零售价 on %2"
-                           " when new.单据号 is not null begin %3 end")
-                .arg(sums, lines, addLine(sums)),
-            QStringLiteral("insert into %1 select 单据号, count(*), coalesce(sum(数量), 0), coalesce(sum(批发价*数量), 0),"
-                           " coalesce(sum(实进价*数量), 0), coalesce(sum(零售价*数量), 0) from %2"
-                           " where 单据号 is not null group by 单据号")
-                .arg(sums, lines),
-        };
+        QStringList statements = db.dialect().isServer() ? serverStatements(lines, sums) : fileStatements(lines, sums);
+        statements << fill(lines, sums);
         for (const QString& sql : statements) {
             if (!db.exec({sql, {}}, error))
                 return false;

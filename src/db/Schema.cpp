@@ -123,18 +123,23 @@ QStringList buildExtras()
     return s;
 }
 
-QString createStatement(const Table& table)
+QString createStatement(const Dialect& dialect, const Table& table)
 {
     QStringList columns;
-    for (const Column& c : table.columns)
-        columns << QStringLiteral("\"%1\" %2").arg(c.name, c.declaration);
-    return QStringLiteral("CREATE TABLE IF NOT EXISTS \"%1\" (%2)").arg(table.name, columns.join(", "));
+    bool hasId = false;
+    for (const Column& c : table.columns) {
+        columns << QStringLiteral("%1 %2").arg(dialect.identifier(c.name), dialect.columnDeclaration(c.declaration));
+        hasId = hasId || c.name == QLatin1String("id");
+    }
+    if (!hasId && !dialect.rowOrderColumn().isEmpty())
+        columns << dialect.rowOrderColumn();
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(dialect.identifier(table.name), columns.join(", "));
 }
 
 // Adds the columns an older file lacks, at the end (SQLite cannot insert them in between).
 bool addMissingColumns(Database& db, const Table& table, QString* error)
 {
-    const QSqlRecord existing = db.connection().record(table.name);
+    const QSqlRecord existing = db.connection().record(db.dialect().storedName(table.name));
     for (const Column& c : table.columns) {
         if (existing.indexOf(c.name) >= 0 || c.declaration.contains("PRIMARY KEY"))
             continue;
@@ -142,7 +147,10 @@ bool addMissingColumns(Database& db, const Table& table, QString* error)
         QString declaration = c.declaration;
         if (declaration.contains('('))
             declaration = declaration.section(" DEFAULT", 0, 0);
-        if (!db.exec({QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN \"%2\" %3").arg(table.name, c.name, declaration), {}},
+        const Dialect& d = db.dialect();
+        if (!db.exec({QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                          .arg(d.identifier(table.name), d.identifier(c.name), d.columnDeclaration(declaration)),
+                      {}},
                      error))
             return false;
     }
@@ -171,17 +179,22 @@ bool ensure(Database& db, QString* error)
     Transaction tx(db, error);
     if (!tx.isActive())
         return false;
+    for (const QString& sql : db.dialect().schemaPreamble()) {
+        if (!db.exec({sql, {}}, error))
+            return false;
+    }
     for (const Table& table : tables()) {
-        if (!db.exec({createStatement(table), {}}, error))
+        if (!db.exec({createStatement(db.dialect(), table), {}}, error))
             return false;
         if (!addMissingColumns(db, table, error))
             return false;
     }
     for (const QString& sql : extras()) {
-        if (!db.exec({sql, {}}, error))
+        if (!db.exec({db.dialect().indexDefinition(sql), {}}, error))
             return false;
     }
-    if (!TextSearch::ensure(db, error) || !DocumentSums::ensure(db, error))
+    const bool searchable = db.dialect().isServer() ? TextSearch::ensureOnServer(db, error) : TextSearch::ensure(db, error);
+    if (!searchable || !DocumentSums::ensure(db, error))
         return false;
     // a file without any operator is new, or its first start never finished: it gets the first-run content
     bool ok = false;

@@ -25,6 +25,8 @@ const Index* indexOf(const QString& table);
 
 // Creates the indexes a file lacks, with their triggers, and fills a new index from its table.
 bool ensure(Database& db, QString* error);
+// On a server: a trigram GIN index per searched column, which the searches' `like` conditions use themselves.
+bool ensureOnServer(Database& db, QString* error);
 
 // Joins `condition` (with its values) by `and` to a narrowing through the index of `table` over `columns`, for the
 // typed `text`. Text shorter than three characters is not narrowed (a trigram needs three), nor is a table

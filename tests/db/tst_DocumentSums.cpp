@@ -87,6 +87,7 @@ void TstDocumentSums::sumsFollowEveryChangeOfTheLines()
 
 void TstDocumentSums::anOlderFileGetsItsSumsFromItsLines()
 {
+    SKIP_ON_SERVER("an older database file");
     TestProgram p;
     Database& db = p.db;
     // a file made before the sums existed: no table, no triggers

@@ -68,10 +68,15 @@ void TstSchema::newFileHasEveryTableWithColumnsInOrder()
     QFETCH(QString, table);
     QFETCH(QStringList, columns);
     TestProgram program;
-    const QSqlRecord record = program.db.connection().record(table);
+    const QSqlRecord record = program.db.connection().record(program.db.dialect().storedName(table));
     QStringList actual;
     for (int i = 0; i < record.count(); ++i)
         actual << record.fieldName(i);
+    // on the server a table without an id keeps the order its rows were stored in as a last column
+    if (program.db.dialect().isServer() && !columns.contains("id"))
+        QCOMPARE(actual.takeLast(), QStringLiteral("rowid"));
+    for (QString& name : columns)
+        name = program.db.dialect().storedName(name);
     QCOMPARE(actual, columns);
     // 25 tables, besides sqlite_sequence of the autoincrement keys, the search indexes with their own tables and
     // the per-document sums of the line tables
@@ -95,8 +100,10 @@ void TstSchema::newFileGetsFirstRunContent()
     QCOMPARE(rule.size(), 1);
     QCOMPARE(rule[0].value("编号规则").toString(), "10001");
     QCOMPARE(rule[0].value("用户设定").toString(), "否");
-    QCOMPARE(program.db.value({"SELECT group_concat(jldw, ',') FROM jb_lx ORDER BY id", {}}).toString(),
-             "西药,中成药,中草药,卫生材料");
+    QStringList types;
+    for (const QSqlRecord& r : program.db.records({"SELECT jldw FROM jb_lx ORDER BY id", {}}))
+        types << r.value(0).toString();
+    QCOMPARE(types.join(','), "西药,中成药,中草药,卫生材料");
     QCOMPARE(program.db.value({"SELECT count(*) FROM jb_ykf WHERE lb='药库'", {}}).toInt(), 1);
     QCOMPARE(program.db.value({"SELECT count(*) FROM jb_ykf WHERE lb like '%药房%'", {}}).toInt(), 2);
     QVERIFY(program.db.value({"SELECT count(*) FROM jb_dw", {}}).toInt() > 0);
@@ -119,6 +126,7 @@ void TstSchema::declaredDefaultsApply()
 
 void TstSchema::existingFileIsOpenedAsItIsAndGetsMissingColumns()
 {
+    SKIP_ON_SERVER("an existing database file");
     QTemporaryDir dir;
     const QString path = dir.filePath("d.mdb");
     {
@@ -143,6 +151,7 @@ void TstSchema::existingFileIsOpenedAsItIsAndGetsMissingColumns()
 
 void TstSchema::fileWhoseFirstStartWasCutShortGetsItsContentOnce()
 {
+    SKIP_ON_SERVER("an existing database file");
     QTemporaryDir dir;
     const QString path = dir.filePath("d.mdb");
     {
@@ -166,6 +175,7 @@ void TstSchema::fileWhoseFirstStartWasCutShortGetsItsContentOnce()
 
 void TstSchema::openingRoundsStockResidueOnce()
 {
+    SKIP_ON_SERVER("an existing database file");
     QTemporaryDir dir;
     const QString path = dir.filePath("d.mdb");
     {

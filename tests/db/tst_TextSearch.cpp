@@ -93,6 +93,7 @@ void TstTextSearch::narrowedSearchFindsExactlyWhatLikeFinds()
 
 void TstTextSearch::indexFollowsInsertsUpdatesAndDeletes()
 {
+    SKIP_ON_SERVER("the file keeps its own trigram tables; the server indexes the columns themselves");
     TestProgram program;
     Database& db = program.db;
     addCodes(db, "yk_kcsub", {"AMXL", "BASS", "", ""});
@@ -113,6 +114,7 @@ void TstTextSearch::indexFollowsInsertsUpdatesAndDeletes()
 
 void TstTextSearch::existingFileGetsItsIndexFilled()
 {
+    SKIP_ON_SERVER("an existing database file");
     QTemporaryDir dir;
     const QString path = dir.filePath("d.mdb");
     {

@@ -123,7 +123,7 @@ void TstStockIn::numberTakenByAnotherConnectionIsReplacedAtSave()
 
     {
         Database other; // a second copy of the program on the same file
-        QVERIFY2(other.open(program.db.path(), &error), qPrintable(error));
+        QVERIFY2(program.openAgain(other, &error), qPrintable(error));
         QVERIFY(other.exec({"insert into yk_rk(单据号, 供货单位) values(?, ?)", {shown, "别的工作站"}}, &error));
     }
 
@@ -392,8 +392,7 @@ void TstStockIn::failedSaveStoresNothingAndKeepsTheLines()
 {
     TestProgram program;
     const QString amx = stockNameOf(program.db, addDrug(program.db));
-    QVERIFY(program.db.exec({"create trigger full_disk before insert on yk_kcsub"
-                             " begin select raise(abort, '磁盘已满'); end", {}}));
+    const Statement allow = refuseWrites(program.db, "full_disk", "insert", "yk_kcsub", "磁盘已满");
     StockInDocument document(StoreSide::warehouse());
     document.add(lineOf(amx, 5, 0.5, 0.45, 0.8));
     document.add(lineOf(amx, 6, 0.5, 0.45, 0.8, "B2"));
@@ -406,7 +405,7 @@ void TstStockIn::failedSaveStoresNothingAndKeepsTheLines()
         QCOMPARE(count(program.db, table), 0);
 
     // once the fault is gone the same document saves under the same number
-    QVERIFY(program.db.exec({"drop trigger full_disk", {}}));
+    QVERIFY(program.db.exec(allow));
     error.clear();
     QVERIFY2(document.save(program.db, headerOf("20250310-10001"), "管理员", Now, &stored, &error), qPrintable(error));
     QCOMPARE(stored, QString("20250310-10001"));

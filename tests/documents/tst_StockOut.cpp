@@ -446,7 +446,7 @@ void TstStockOut::stockTakenByAnotherConnectionStopsTheSave()
     // a second copy of the program issues 5 of the same row meanwhile
     Database other;
     QString error;
-    QVERIFY2(other.open(db.path(), &error), qPrintable(error));
+    QVERIFY2(program.openAgain(other, &error), qPrintable(error));
     StockOutDocument theirs(StoreSide::warehouse());
     addLine(other, theirs, row, "5");
     QString number;

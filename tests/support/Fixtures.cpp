@@ -11,7 +11,7 @@ qint64 insertRow(Database& db, const QString& table, const QVariantMap& fields)
     QStringList columns, marks;
     QVariantList values;
     for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
-        columns << QStringLiteral("\"%1\"").arg(it.key());
+        columns << db.dialect().identifier(it.key());
         marks << QStringLiteral("?");
         values << it.value();
     }
@@ -22,6 +22,9 @@ qint64 insertRow(Database& db, const QString& table, const QVariantMap& fields)
                              &error);
     if (!query.isActive())
         qFatal("fixture insert into %s failed: %s", qPrintable(table), qPrintable(error));
+    // every table on the server numbers its rows from a sequence (its id, or the row order of a table without one)
+    if (db.dialect().isServer())
+        return db.value({QStringLiteral("select lastval()"), {}}).toLongLong();
     return query.lastInsertId().toLongLong();
 }
 
@@ -74,6 +77,30 @@ int count(Database& db, const QString& table, const QString& where, const QVaria
     if (!where.isEmpty())
         sql += " where " + where;
     return db.value({sql, values}).toInt();
+}
+
+Statement refuseWrites(Database& db, const QString& name, const QString& event, const QString& table,
+                       const QString& message)
+{
+    QStringList statements;
+    if (db.dialect().isServer()) {
+        statements << QStringLiteral("create function %1_refuse() returns trigger language plpgsql as"
+                                     " $$ begin raise exception '%2'; end $$")
+                          .arg(name, message)
+                   << QStringLiteral("create trigger %1 before %2 on %3 for each row execute function %1_refuse()")
+                          .arg(name, event, table);
+    } else {
+        statements << QStringLiteral("create trigger %1 before %2 on %3 begin select raise(abort, '%4'); end")
+                          .arg(name, event, table, message);
+    }
+    for (const QString& sql : statements) {
+        QString error;
+        if (!db.exec({sql, {}}, &error))
+            qFatal("cannot make %s refuse writes: %s", qPrintable(table), qPrintable(error));
+    }
+    return {db.dialect().isServer() ? QStringLiteral("drop trigger %1 on %2").arg(name, table)
+                                    : QStringLiteral("drop trigger %1").arg(name),
+            {}};
 }
 
 } // namespace Fixtures

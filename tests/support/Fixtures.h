@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/Statement.h"
 #include "db/StoreSide.h"
 
 #include <QString>
@@ -22,5 +23,10 @@ qint64 addStock(Database& db, StoreSide side, const QString& stockName, const QV
 qint64 insertRow(Database& db, const QString& table, const QVariantMap& fields);
 // How many rows `table` holds (under an optional condition with bound values).
 int count(Database& db, const QString& table, const QString& where = {}, const QVariantList& values = {});
+
+// Makes every `event` ("insert", "update", "delete") on `table` fail with `message`, as a full disk or a protected
+// log would. Returns the statement that ends it.
+Statement refuseWrites(Database& db, const QString& name, const QString& event, const QString& table,
+                       const QString& message);
 
 } // namespace Fixtures

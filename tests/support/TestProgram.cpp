@@ -1,5 +1,8 @@
 #include "support/TestProgram.h"
 
+#include "app/DatabaseStart.h"
+#include "support/TestServer.h"
+
 #include <QFont>
 #include <QGuiApplication>
 #include <QtTest>
@@ -14,9 +17,25 @@ TestProgram::TestProgram()
     const QString source = qEnvironmentVariable("YKYF_SOURCE_DIR");
     if (!source.isEmpty())
         QFile::copy(source + "/assets/defGround.jpg", ctx.programPath("defGround.jpg"));
+    if (TestServer::active()) {
+        m_server = TestServer::createDatabase();
+        m_server.write(ctx.dataPath(QStringLiteral("Sys.ini")));
+    }
     QString error;
-    if (!db.open(ctx.databasePath(), &error))
+    if (!openProgramDatabase(ctx, &error))
         qFatal("cannot create the test database: %s", qPrintable(error));
+}
+
+TestProgram::~TestProgram()
+{
+    db.close();
+    if (m_server.isServer())
+        TestServer::dropDatabase(m_server);
+}
+
+bool TestProgram::openAgain(Database& other, QString* error) const
+{
+    return m_server.isServer() ? other.openServer(m_server, error) : other.open(db.path(), error);
 }
 
 void TestProgram::logInAdministrator()

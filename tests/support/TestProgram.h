@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/AppContext.h"
+#include "db/DatabaseSettings.h"
+#include "support/TestServer.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -19,11 +21,13 @@ public:
 };
 
 // A fresh program folder with a new database (full schema and first-run content), fresh shared values and a
-// recording system. Everything is removed when it goes out of scope.
+// recording system. Everything is removed when it goes out of scope. When the tests run on the server, the
+// folder's Sys.ini points at a new database there and the program opens it as it would at start.
 class TestProgram
 {
 public:
     TestProgram();
+    ~TestProgram();
 
     QString dir() const { return m_dir.path(); }
     Database db;
@@ -31,9 +35,13 @@ public:
     RecordingSystem system;
     AppContext ctx;
 
+    // Opens `other` on this program's database, as a second workstation (or copy of the program) would.
+    bool openAgain(Database& other, QString* error) const;
+
     // Logs the first-run operator in, as a login would: number 1000, name 管理员, every right.
     void logInAdministrator();
 
 private:
     QTemporaryDir m_dir;
+    DatabaseSettings m_server;
 };

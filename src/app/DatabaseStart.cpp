@@ -1,0 +1,45 @@
+#include "app/DatabaseStart.h"
+
+#include "ui/Messages.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+DatabaseSettings databaseSettingsOf(const AppContext& ctx)
+{
+    return DatabaseSettings::read(ctx.dataPath(QStringLiteral("Sys.ini")));
+}
+
+bool openProgramDatabase(AppContext& ctx, QString* error)
+{
+    const DatabaseSettings settings = databaseSettingsOf(ctx);
+    return settings.isServer() ? ctx.db.openServer(settings, error) : ctx.db.open(ctx.databasePath(), error);
+}
+
+bool openProgramDatabaseOrQuit(AppContext& ctx, QWidget* parent)
+{
+    QString error;
+    if (!ctx.folders.prepare(&error)) {
+        showDatabaseError(parent, error);
+        return true;
+    }
+    while (!openProgramDatabase(ctx, &error)) {
+        if (!databaseSettingsOf(ctx).isServer()) {
+            showDatabaseError(parent, error);
+            return true;
+        }
+        // without its data the program cannot work: the operator retries once the server is up, or quits
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("系统提示"), error, QMessageBox::NoButton, parent);
+        box.setObjectName(QStringLiteral("serverUnreachable"));
+        QPushButton* retry = box.addButton(QStringLiteral("重试"), QMessageBox::AcceptRole);
+        retry->setObjectName(QStringLiteral("btnRetry"));
+        QPushButton* quit = box.addButton(QStringLiteral("退出"), QMessageBox::RejectRole);
+        quit->setObjectName(QStringLiteral("btnQuit"));
+        box.setDefaultButton(retry);
+        box.exec();
+        if (box.clickedButton() != retry)
+            return false;
+        error.clear();
+    }
+    return true;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "app/AppContext.h"
+#include "db/DatabaseSettings.h"
+
+class QWidget;
+
+// The [Database] section of the program's Sys.ini.
+DatabaseSettings databaseSettingsOf(const AppContext& ctx);
+// Opens the program's database where Sys.ini says: the file d.mdb in the data folder (the default) or a server.
+bool openProgramDatabase(AppContext& ctx, QString* error);
+// At start: a server that cannot be reached is tried again as long as the operator asks for it (重试); false when
+// the operator quits instead. The file's faults are shown as before and the program starts.
+bool openProgramDatabaseOrQuit(AppContext& ctx, QWidget* parent);

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "db/DatabaseSettings.h"
+
+// The database server the tests run on as well as on the file: when the environment names a throwaway cluster
+// (YKYF_TEST_SERVER, the folder scripts/pg-test-cluster started it in), every TestProgram gets a new, empty
+// database on it instead of a file.
+namespace TestServer {
+
+bool active();
+// A new empty database on the test cluster; fails the test process when the cluster cannot be reached.
+DatabaseSettings createDatabase();
+void dropDatabase(const DatabaseSettings& settings);
+
+} // namespace TestServer
+
+// Skips the current test function when the tests run on the server: for what only the file has (opening,
+// upgrading and repairing a d.mdb).
+#define SKIP_ON_SERVER(why)                                                                                        \
+    do {                                                                                                           \
+        if (TestServer::active())                                                                                  \
+            QSKIP(why);                                                                                            \
+    } while (false)

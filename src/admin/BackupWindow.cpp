@@ -4,6 +4,7 @@
 #include "app/AppContext.h"
 #include "ui/Messages.h"
 #include "ui/ProgressWindow.h"
+#include "ui/UpgradeProgress.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -102,7 +103,9 @@ void BackupWindow::restore()
     RestoreOutcome outcome;
     {
         ProgressWindow progress(this, QStringLiteral("正在恢复数据，请稍候……"));
-        outcome = restoreDatabase(m_ctx.db, file, &error, progress.reporter());
+        // a backup of an older version is upgraded on the way in, with the window an opening shows for it
+        UpgradeProgress upgrade(this);
+        outcome = restoreDatabase(m_ctx.db, file, &error, progress.reporter(), upgrade.reporter());
     }
     switch (outcome) {
     case RestoreOutcome::Restored:

@@ -300,7 +300,8 @@ bool backupDatabase(Database& db, const QString& targetFile, QString* error, con
     return true;
 }
 
-RestoreOutcome restoreDatabase(Database& db, const QString& sourceFile, QString* error, const CopyProgress& progress)
+RestoreOutcome restoreDatabase(Database& db, const QString& sourceFile, QString* error, const CopyProgress& progress,
+                               const Schema::Progress& upgrade)
 {
     auto fail = [error](RestoreOutcome outcome, const QString& text) {
         if (error)
@@ -366,7 +367,7 @@ RestoreOutcome restoreDatabase(Database& db, const QString& sourceFile, QString*
     {
         Database candidate;
         QString problem;
-        if (!candidate.open(staged, &problem))
+        if (!candidate.open(staged, &problem, upgrade))
             return fail(RestoreOutcome::Unusable, notOurs + QStringLiteral("（%1）").arg(problem));
     }
     // 4. into the live database, all pages in one transaction of its own

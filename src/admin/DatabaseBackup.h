@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/Schema.h"
+
 #include <QDate>
 #include <QString>
 #include <functional>
@@ -30,7 +32,8 @@ enum class RestoreOutcome {
 // Replaces the content of the open database by the database in `sourceFile`. The file is checked first (it
 // opens as a database, passes the integrity check and has this program's tables) on a copy beside the
 // database; the copy then goes into the database in one transaction, so the database ends either wholly
-// restored or as it was, even if the program is killed on the way. The same connection object is reopened
-// afterwards, so every window goes on working with it.
+// restored or as it was, even if the program is killed on the way. A backup of an older version gets what it
+// lacks on the copy, before it goes in, with `upgrade` hearing that work as an opening's does. The same connection
+// object is reopened afterwards, so every window goes on working with it.
 RestoreOutcome restoreDatabase(Database& db, const QString& sourceFile, QString* error,
-                               const CopyProgress& progress = {});
+                               const CopyProgress& progress = {}, const Schema::Progress& upgrade = {});

@@ -1,6 +1,7 @@
 #include "app/DatabaseStart.h"
 
 #include "ui/Messages.h"
+#include "ui/UpgradeProgress.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -10,10 +11,10 @@ DatabaseSettings databaseSettingsOf(const AppContext& ctx)
     return DatabaseSettings::read(ctx.dataPath(QStringLiteral("Sys.ini")));
 }
 
-bool openProgramDatabase(AppContext& ctx, QString* error)
+bool openProgramDatabase(AppContext& ctx, QString* error, const Schema::Progress& progress)
 {
     const DatabaseSettings settings = databaseSettingsOf(ctx);
-    return settings.isServer() ? ctx.db.openServer(settings, error) : ctx.db.open(ctx.databasePath(), error);
+    return settings.isServer() ? ctx.db.openServer(settings, error) : ctx.db.open(ctx.databasePath(), error, progress);
 }
 
 bool openProgramDatabaseOrQuit(AppContext& ctx, QWidget* parent)
@@ -23,7 +24,9 @@ bool openProgramDatabaseOrQuit(AppContext& ctx, QWidget* parent)
         showDatabaseError(parent, error);
         return true;
     }
-    while (!openProgramDatabase(ctx, &error)) {
+    // an older file gets its new indexes before the login, with a word to the operator while it lasts
+    UpgradeProgress upgrade(parent);
+    while (!openProgramDatabase(ctx, &error, upgrade.reporter())) {
         if (!databaseSettingsOf(ctx).isServer()) {
             showDatabaseError(parent, error);
             return true;

@@ -68,7 +68,7 @@ Database::~Database()
     close();
 }
 
-bool Database::open(const QString& path, QString* error)
+bool Database::open(const QString& path, QString* error, const Schema::Progress& progress)
 {
     close();
     {
@@ -86,7 +86,7 @@ bool Database::open(const QString& path, QString* error)
     }
     m_path = path;
     m_dialect = Dialect(Dialect::File);
-    if (!Schema::ensure(*this, error)) {
+    if (!Schema::ensure(*this, error, progress)) {
         close();
         return false;
     }

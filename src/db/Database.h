@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/Dialect.h"
+#include "db/Schema.h"
 #include "db/Statement.h"
 
 #include <QSqlDatabase>
@@ -24,8 +25,8 @@ public:
 
     // Opens the file, creating it with the full schema and the first-run content when it does not exist;
     // an existing file is opened as it is and only gets what its schema lacks (and its first-run content when
-    // it holds no operator yet).
-    bool open(const QString& path, QString* error);
+    // it holds no operator yet); `progress` hears that work when there is any (see Schema::Progress).
+    bool open(const QString& path, QString* error, const Schema::Progress& progress = {});
     // Connects to a database server instead (several workstations on one stock); an empty database gets the
     // schema and the first-run content, an existing one what it lacks.
     bool openServer(const DatabaseSettings& settings, QString* error);

@@ -7,7 +7,11 @@
 #include "db/Transaction.h"
 #include "masterdata/InputCode.h"
 
+#include <QCryptographicHash>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSqlRecord>
+#include <QtEndian>
 
 namespace Schema {
 namespace {
@@ -171,11 +175,33 @@ const QStringList& extras()
     return s;
 }
 
-bool ensure(Database& db, QString* error)
+int stamp()
 {
-    // Everything below is decided and written inside one immediate transaction: a second copy of the program
-    // opening the same file waits here and then finds the work done, and a start cut short leaves either nothing
-    // or everything.
+    // the structure as this program makes it: a table, column, index, search index or sums table more or less
+    // gives another stamp, so a file stamped by another version is looked through once more
+    static const int value = [] {
+        QCryptographicHash hash(QCryptographicHash::Sha1);
+        for (const Table& table : tables())
+            hash.addData(createStatement(Dialect(Dialect::File), table).toUtf8());
+        for (const QString& sql : extras())
+            hash.addData(sql.toUtf8());
+        for (const TextSearch::Index& ix : TextSearch::indexes())
+            hash.addData((ix.index + ix.columns.join(',')).toUtf8());
+        for (const QString& lines : DocumentSums::lineTables())
+            hash.addData(DocumentSums::table(lines).toUtf8());
+        const QByteArray digest = hash.result();
+        const int number = int(qFromBigEndian<quint32>(digest.constData()) & 0x7fffffff);
+        return number == 0 ? 1 : number;
+    }();
+    return value;
+}
+
+namespace {
+
+// A server database gets everything it lacks at each start (its catalogue answers cheaply), the first-run content
+// when it holds no operator, and the rounding of its stock; one transaction, as for the file.
+bool ensureServer(Database& db, QString* error)
+{
     Transaction tx(db, error);
     if (!tx.isActive())
         return false;
@@ -193,10 +219,8 @@ bool ensure(Database& db, QString* error)
         if (!db.exec({db.dialect().indexDefinition(sql), {}}, error))
             return false;
     }
-    const bool searchable = db.dialect().isServer() ? TextSearch::ensureOnServer(db, error) : TextSearch::ensure(db, error);
-    if (!searchable || !DocumentSums::ensure(db, error))
+    if (!TextSearch::ensureOnServer(db, error) || !DocumentSums::ensure(db, error))
         return false;
-    // a file without any operator is new, or its first start never finished: it gets the first-run content
     bool ok = false;
     const bool hasOperator = db.hasRows({QStringLiteral("select 1 from Public_User limit 1"), {}}, error, &ok);
     if (!ok)
@@ -204,6 +228,111 @@ bool ensure(Database& db, QString* error)
     if (!hasOperator && !seedFirstRun(db, error))
         return false;
     if (!roundStock(db, error))
+        return false;
+    return tx.commit(error);
+}
+
+} // namespace
+
+bool ensure(Database& db, QString* error, const Progress& progress)
+{
+    if (db.dialect().isServer())
+        return ensureServer(db, error);
+
+    // A file stamped with this version's structure, with an operator, has everything: it opens without a
+    // look at its tables and without a write.
+    bool ok = false;
+    const QVariant stamped = db.value({QStringLiteral("PRAGMA user_version"), {}}, error, &ok);
+    if (!ok)
+        return false;
+    if (stamped.toInt() == stamp()) {
+        const bool hasOperator = db.hasRows({QStringLiteral("select 1 from Public_User limit 1"), {}}, error, &ok);
+        if (!ok)
+            return false;
+        if (hasOperator)
+            return true;
+    }
+
+    // Everything below is decided and written inside one immediate transaction: a second copy of the program
+    // opening the same file waits here and then finds the work done, and a start cut short leaves either nothing
+    // or everything.
+    Transaction tx(db, error);
+    if (!tx.isActive())
+        return false;
+    // read again inside the transaction: another copy may have upgraded the file meanwhile
+    const int before = db.value({QStringLiteral("PRAGMA user_version"), {}}, error, &ok).toInt();
+    if (!ok)
+        return false;
+    QSet<QString> present;
+    for (const QSqlRecord& r : db.records({QStringLiteral("select name from sqlite_master"), {}}, error, &ok))
+        present.insert(r.value(0).toString());
+    if (!ok)
+        return false;
+    const bool existing = !present.isEmpty();
+    for (const Table& table : tables()) {
+        if (!db.exec({createStatement(db.dialect(), table), {}}, error))
+            return false;
+        if (!addMissingColumns(db, table, error))
+            return false;
+    }
+    // The indexes, search indexes and document sums the file lacks and, once, the rounding of its stock: on a
+    // large file of an older version the long part of the opening, so an existing file reports it step by step.
+    static const QRegularExpression indexName(QStringLiteral("IF NOT EXISTS (\\S+)"));
+    QStringList indexes;
+    for (const QString& sql : extras()) {
+        if (!present.contains(indexName.match(sql).captured(1)))
+            indexes << sql;
+    }
+    QList<const TextSearch::Index*> searches;
+    for (const TextSearch::Index& ix : TextSearch::indexes()) {
+        if (!present.contains(ix.index))
+            searches << &ix;
+    }
+    int sums = 0;
+    for (const QString& lines : DocumentSums::lineTables()) {
+        if (!present.contains(DocumentSums::table(lines)))
+            ++sums;
+    }
+    // a file from before the stamps may hold stock with the residue of unrounded sums; stamped files never do
+    const bool rounding = existing && before == 0;
+    const int total = int(indexes.size() + searches.size()) + sums + (rounding ? 1 : 0);
+    const bool report = progress && existing && total > 0;
+    int done = 0;
+    if (report)
+        progress(0, total);
+    const auto stepDone = [&] {
+        if (report)
+            progress(++done, total);
+    };
+    for (const QString& sql : std::as_const(indexes)) {
+        if (!db.exec({db.dialect().indexDefinition(sql), {}}, error))
+            return false;
+        stepDone();
+    }
+    for (const TextSearch::Index* ix : std::as_const(searches)) {
+        if (!TextSearch::build(db, *ix, error))
+            return false;
+        stepDone();
+    }
+    if (sums > 0) {
+        if (!DocumentSums::ensure(db, error))
+            return false;
+        for (int i = 0; i < sums; ++i)
+            stepDone();
+    }
+    if (rounding) {
+        if (!roundStock(db, error))
+            return false;
+        stepDone();
+    }
+    // a file without any operator is new, or its first start never finished: it gets the first-run content
+    const bool hasOperator = db.hasRows({QStringLiteral("select 1 from Public_User limit 1"), {}}, error, &ok);
+    if (!ok)
+        return false;
+    if (!hasOperator && !seedFirstRun(db, error))
+        return false;
+    // the stamp is written with the work, so it is there exactly when the work is
+    if (!db.exec({QStringLiteral("PRAGMA user_version = %1").arg(stamp()), {}}, error))
         return false;
     return tx.commit(error);
 }

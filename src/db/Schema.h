@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class Database;
 
@@ -24,9 +25,20 @@ const QList<Table>& tables();
 // Indexes, full-text tables and triggers, each created only when missing.
 const QStringList& extras();
 
-// Creates what is missing (tables, columns, indexes) in one transaction; a file without any operator (a new
-// file, or one whose first start was cut short) also gets the first-run content.
-bool ensure(Database& db, QString* error);
+// Hears the one-time work of opening an existing file that lacks indexes, search indexes or document sums, or
+// whose stock was never rounded: `done` of `total` steps, once before the first step and after each. Not called
+// for a new file or one that lacks nothing.
+using Progress = std::function<void(int done, int total)>;
+
+// The stamp of the structure this program makes (tables, columns, indexes, search indexes, sums tables), kept in
+// the file's user_version once it has all of it; 0 marks a file from before the stamps.
+int stamp();
+
+// Opens the way into a file: a file stamped with stamp() is taken as it is. Any other file gets what is missing
+// (tables, columns, indexes, search indexes, document sums, the rounding of an unstamped file's stock) and the
+// stamp, in one transaction, so an opening cut short leaves the file as it was; a file without any operator (a
+// new file, or one whose first start was cut short) also gets the first-run content.
+bool ensure(Database& db, QString* error, const Progress& progress = {});
 bool seedFirstRun(Database& db, QString* error);
 // Stock is kept to 4 decimal places: rounds batch rows that still carry the residue of unrounded sums.
 bool roundStock(Database& db, QString* error);

@@ -48,38 +48,33 @@ const Index* indexOf(const QString& table)
     return nullptr;
 }
 
-bool ensure(Database& db, QString* error)
+bool build(Database& db, const Index& ix, QString* error)
 {
-    for (const Index& ix : indexes()) {
-        bool ok = false;
-        const bool exists = db.hasRows({QStringLiteral("select 1 from sqlite_master where name = ?"), {ix.index}}, error, &ok);
-        if (!ok)
+    const QString columns = quotedList(ix.columns);
+    const QString newValues = quotedList(ix.columns, QStringLiteral("new."));
+    const QString oldValues = quotedList(ix.columns, QStringLiteral("old."));
+    const QStringList statements{
+        QStringLiteral("create virtual table %1 using fts5(%2, content='%3', content_rowid='id', tokenize='trigram')")
+            .arg(ix.index, columns, ix.table),
+        QStringLiteral("create trigger %1_ai after insert on %2 begin"
+                       " insert into %1(rowid, %3) values(new.id, %4); end")
+            .arg(ix.index, ix.table, columns, newValues),
+        QStringLiteral("create trigger %1_ad after delete on %2 begin"
+                       " insert into %1(%1, rowid, %3) values('delete', old.id, %4); end")
+            .arg(ix.index, ix.table, columns, oldValues),
+        // only a change of a searched column touches the index; stock changes do not
+        QStringLiteral("create trigger %1_au after update of %3 on %2 begin"
+                       " insert into %1(%1, rowid, %3) values('delete', old.id, %4);"
+                       " insert into %1(rowid, %3) values(new.id, %5); end")
+            .arg(ix.index, ix.table, columns, oldValues, newValues),
+        QStringLiteral("insert into %1(%1) values('rebuild')").arg(ix.index),
+        // a rebuild leaves the index in many segments, and every later write would pay for merging them:
+        // merged into one now, saves cost the same from the first one on
+        QStringLiteral("insert into %1(%1) values('optimize')").arg(ix.index),
+    };
+    for (const QString& sql : statements) {
+        if (!db.exec({sql, {}}, error))
             return false;
-        if (exists)
-            continue;
-        const QString columns = quotedList(ix.columns);
-        const QString newValues = quotedList(ix.columns, QStringLiteral("new."));
-        const QString oldValues = quotedList(ix.columns, QStringLiteral("old."));
-        const QStringList statements{
-            QStringLiteral("create virtual table %1 using fts5(%2, content='%3', content_rowid='id', tokenize='trigram')")
-                .arg(ix.index, columns, ix.table),
-            QStringLiteral("create trigger %1_ai after insert on %2 begin"
-                           " insert into %1(rowid, %3) values(new.id, %4); end")
-                .arg(ix.index, ix.table, columns, newValues),
-            QStringLiteral("create trigger %1_ad after delete on %2 begin"
-                           " insert into %1(%1, rowid, %3) values('delete', old.id, %4); end")
-                .arg(ix.index, ix.table, columns, oldValues),
-            // only a change of a searched column touches the index; stock changes do not
-            QStringLiteral("create trigger %1_au after update of %3 on %2 begin"
-                           " insert into %1(%1, rowid, %3) values('delete', old.id, %4);"
-                           " insert into %1(rowid, %3) values(new.id, %5); end")
-                .arg(ix.index, ix.table, columns, oldValues, newValues),
-            QStringLiteral("insert into %1(%1) values('rebuild')").arg(ix.index),
-        };
-        for (const QString& sql : statements) {
-            if (!db.exec({sql, {}}, error))
-                return false;
-        }
     }
     return true;
 }

@@ -23,8 +23,8 @@ struct Index
 const QList<Index>& indexes();
 const Index* indexOf(const QString& table);
 
-// Creates the indexes a file lacks, with their triggers, and fills a new index from its table.
-bool ensure(Database& db, QString* error);
+// Creates one index with its triggers, fills it from its table and merges it into one compact segment.
+bool build(Database& db, const Index& index, QString* error);
 // On a server: a trigram GIN index per searched column, which the searches' `like` conditions use themselves.
 bool ensureOnServer(Database& db, QString* error);
 

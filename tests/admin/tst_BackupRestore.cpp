@@ -1,5 +1,6 @@
 #include "admin/DatabaseBackup.h"
 #include "app/MainWindow.h"
+#include "db/TextSearch.h"
 #include "support/Fixtures.h"
 #include "support/Grids.h"
 #include "support/ModalDriver.h"
@@ -9,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QProgressDialog>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -78,6 +80,24 @@ ModalDriver& runCommand(ModalDriver& driver, MainWindow& window, const QString& 
     return driver;
 }
 
+// Records the upgrade windows shown while it lives, with their text.
+class UpgradeWindowWatch : public QObject
+{
+public:
+    UpgradeWindowWatch() { qApp->installEventFilter(this); }
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->objectName() == "frmUpgrade") {
+            if (auto* window = qobject_cast<QProgressDialog*>(watched))
+                texts << window->labelText();
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 // Backup and restore of the open database through the main window's commands, and their failures.
@@ -93,6 +113,7 @@ private slots:
     void restoreWithoutExclusiveAccessChangesNothing();
     void stoppedCopiesLeaveEverythingAsItWas();
     void anOlderFileGetsWhatItLacks();
+    void anOlderBackupIsUpgradedUnderTheUpgradeWindow();
 };
 
 void TstBackupRestore::backupThenRestoreWhileTheProgramRuns_data()
@@ -386,11 +407,41 @@ void TstBackupRestore::anOlderFileGetsWhatItLacks()
         // an older file: no payment ledger, no operator rights extras
         QVERIFY(old.exec({"DROP TABLE jb_ghsfk", {}}));
         QVERIFY(old.exec({"ALTER TABLE Public_User DROP COLUMN dayworm", {}}));
+        QVERIFY(old.exec({"PRAGMA user_version = 0", {}}));
     }
     QCOMPARE(int(restoreDatabase(program.db, copy, &error)), int(RestoreOutcome::Restored));
     QCOMPARE(manufacturers(program.db), QStringList{"旧厂商"});
     QCOMPARE(Fixtures::count(program.db, "jb_ghsfk"), 0);
     QVERIFY(program.db.exec({"UPDATE Public_User SET dayworm=30", {}}, &error));
+}
+
+void TstBackupRestore::anOlderBackupIsUpgradedUnderTheUpgradeWindow()
+{
+    TestProgram program;
+    program.logInAdministrator();
+    MainWindow window(program.ctx, allCommandWindows());
+    // a backup made by a version without search indexes, in the folder the restore proposes
+    const QString copy = program.ctx.programPath("dbbak/" + today() + "/d.mdb");
+    QVERIFY(QDir().mkpath(QFileInfo(copy).path()));
+    Fixtures::makeFileBeforeSearchIndexes(copy, 300);
+    {
+        UpgradeWindowWatch watch;
+        ModalDriver restore;
+        runCommand(restore, window, "N026", 1);
+        checkClean(restore);
+        QCOMPARE(restore.texts, (QStringList{"恢复后所有数据将被覆盖，确定继续吗？", "数据恢复成功"}));
+        QCOMPARE(watch.texts.size(), 1);
+        QVERIFY(watch.texts.first().startsWith("正在升级数据库，请稍候…"));
+    }
+    for (QWidget* w : QApplication::topLevelWidgets())
+        QVERIFY(w->objectName() != "frmUpgrade" || !w->isVisible());
+    // the restored database is the upgraded backup: its rows, compact search indexes and this version's stamp
+    QCOMPARE(Fixtures::count(program.db, "yk_kcsub"), 300);
+    QCOMPARE(program.db.value({"PRAGMA user_version", {}}).toInt(), Schema::stamp());
+    for (const TextSearch::Index& ix : TextSearch::indexes())
+        QCOMPARE(Fixtures::searchIndexSegments(program.db, ix.index), 1);
+    const Statement search = TextSearch::narrowed({"自编码 like ?", {"%Z123%"}}, "yk_kcsub", {"自编码"}, "Z123");
+    QCOMPARE(program.db.value({"select count(*) from yk_kcsub where " + search.sql, search.values}).toInt(), 1);
 }
 
 QTEST_MAIN(TstBackupRestore)

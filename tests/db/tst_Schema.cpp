@@ -188,6 +188,7 @@ void TstSchema::openingRoundsStockResidueOnce()
             QVERIFY(db.exec({"insert into yk_kcsub(药库, 名称, 结存) values(?, 'a', ?)", r}));
         QVERIFY(db.exec({"insert into yf_kcsub(药房, 名称, 结存) values('门诊药房', 'b', ?)", {-6.8e-13}}));
         QVERIFY(db.value({"select count(*) from yk_kcsub where 结存 <> round(结存, 4)", {}}).toInt() == 2);
+        QVERIFY(db.exec({"PRAGMA user_version = 0", {}})); // a file of an older program carries no stamp
     }
     Database db;
     QString error;

@@ -123,7 +123,7 @@ void TstTextSearch::existingFileGetsItsIndexFilled()
         addCodes(db, "jb_yp", {"AMXLJN", "BASSEG", "", ""});
         // a file from before the indexes existed
         for (const QString& sql : {"drop trigger jb_yp_fts_ai", "drop trigger jb_yp_fts_ad", "drop trigger jb_yp_fts_au",
-                                   "drop table jb_yp_fts"})
+                                   "drop table jb_yp_fts", "PRAGMA user_version = 0"})
             QVERIFY(db.exec({sql, {}}));
         addCodes(db, "jb_yp", {"AMXK", "", "", ""});
     }

@@ -1,6 +1,9 @@
 #include "support/Fixtures.h"
 
 #include "db/Database.h"
+#include "db/TextSearch.h"
+
+#include <QtTest>
 
 #include <QSqlQuery>
 
@@ -101,6 +104,37 @@ Statement refuseWrites(Database& db, const QString& name, const QString& event, 
     return {db.dialect().isServer() ? QStringLiteral("drop trigger %1 on %2").arg(name, table)
                                     : QStringLiteral("drop trigger %1").arg(name),
             {}};
+}
+
+void makeFileBeforeSearchIndexes(const QString& path, int rows)
+{
+    Database db;
+    QString error;
+    QVERIFY2(db.open(path, &error), qPrintable(error));
+    for (const TextSearch::Index& ix : TextSearch::indexes()) {
+        for (const char* kind : {"ai", "ad", "au"})
+            QVERIFY(db.exec({QStringLiteral("drop trigger %1_%2").arg(ix.index, kind), {}}));
+        QVERIFY(db.exec({QStringLiteral("drop table %1").arg(ix.index), {}}));
+    }
+    QVERIFY(db.exec({QStringLiteral("PRAGMA user_version = 0"), {}}));
+    const QString numbers = QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i < ?) ");
+    const QString codes = QStringLiteral("'药品'||i||'\\0.25g*24粒\\制药厂', hex(randomblob(3)), hex(randomblob(3)),"
+                                         " 'Z'||i, 6900000000000+i*7919, '供货商'||(i%50), 10000+i, '类别'||(i%12)");
+    for (const QString& table : {QStringLiteral("yk_kcsub"), QStringLiteral("yf_kcsub")}) {
+        QVERIFY(db.exec({numbers + QStringLiteral("insert into %1(名称, 拼音码, 五笔码, 自编码, 条形码, 供货商, 药品编号,"
+                                                  " 药品类别, 结存) select %2, 1 from n")
+                                       .arg(table, codes),
+                         {rows}}));
+    }
+    QVERIFY(db.exec({numbers + QStringLiteral("insert into jb_yp(名称, 拼音码, 五笔码, 自编码, 条形码, 供货商, 药品编号,"
+                                              " 产地) select %1 from n")
+                                   .arg(codes),
+                     {rows}}));
+}
+
+int searchIndexSegments(Database& db, const QString& index)
+{
+    return db.value({QStringLiteral("select count(distinct segid) from %1_idx").arg(index), {}}).toInt();
 }
 
 } // namespace Fixtures

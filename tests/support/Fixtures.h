@@ -28,5 +28,11 @@ int count(Database& db, const QString& table, const QString& where = {}, const Q
 // log would. Returns the statement that ends it.
 Statement refuseWrites(Database& db, const QString& name, const QString& event, const QString& table,
                        const QString& message);
+// Turns the database file `path` into one of the version before the search indexes, holding `rows` batch rows
+// in each store and as many catalogue drugs with varied codes: large enough that an index filled in one pass
+// spreads over several segments.
+void makeFileBeforeSearchIndexes(const QString& path, int rows);
+// The number of segments the search index `index` is kept in.
+int searchIndexSegments(Database& db, const QString& index);
 
 } // namespace Fixtures

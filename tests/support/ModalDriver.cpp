@@ -82,6 +82,9 @@ void ModalDriver::poll()
         m_current = nullptr;
         return;
     }
+    // the upgrade window of an opening or a restore closes by itself once its work is done: nothing to answer
+    if (modal->objectName() == QStringLiteral("frmUpgrade"))
+        return;
     if (modal == m_current)
         return;
     m_current = modal;

@@ -1,0 +1,164 @@
+#include "db/Database.h"
+#include "db/Schema.h"
+#include "db/TextSearch.h"
+#include "support/Fixtures.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+
+// SQLite's file change counter: it moves with every transaction that wrote to the file.
+quint32 changeCounter(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray header = file.read(28);
+    return quint32(quint8(header[24])) << 24 | quint32(quint8(header[25])) << 16 | quint32(quint8(header[26])) << 8
+           | quint32(quint8(header[27]));
+}
+
+} // namespace
+
+// Opening a file of an older version: the one-time work is reported, leaves compact indexes, and is all or nothing.
+class TstUpgrade : public QObject
+{
+    Q_OBJECT
+private slots:
+    void olderFileGetsCompactSearchIndexesAndReportsEachStep();
+    void upgradedFileOpensWithoutWork();
+    void stampDecidesTheWorkOfAnOpening_data();
+    void stampDecidesTheWorkOfAnOpening();
+    void failedUpgradeLeavesTheFileAsItWas();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TstUpgrade::olderFileGetsCompactSearchIndexesAndReportsEachStep()
+{
+    const QString path = m_dir.filePath("old.mdb");
+    Fixtures::makeFileBeforeSearchIndexes(path, 20000);
+    QList<QPair<int, int>> steps;
+    Database db;
+    QString error;
+    QVERIFY2(db.open(path, &error, [&steps](int done, int total) { steps.append({done, total}); }), qPrintable(error));
+
+    // three search indexes to build and the stock to round once: told before the first step and after each
+    QCOMPARE(steps, (QList<QPair<int, int>>{{0, 4}, {1, 4}, {2, 4}, {3, 4}, {4, 4}}));
+    QCOMPARE(db.value({"PRAGMA user_version", {}}).toInt(), Schema::stamp());
+    for (const TextSearch::Index& ix : TextSearch::indexes()) {
+        QCOMPARE(Fixtures::searchIndexSegments(db, ix.index), 1);
+        QVERIFY(db.exec({QStringLiteral("insert into %1(%1) values('integrity-check')").arg(ix.index), {}}));
+    }
+    // the index answers as the rows say, and keeps following them
+    const Statement search = TextSearch::narrowed({"自编码 like ?", {"%Z1234%"}}, "yk_kcsub", {"自编码"}, "Z1234");
+    QCOMPARE(db.records({"select 自编码 from yk_kcsub where " + search.sql + " order by id", search.values}).size(), 11);
+    QVERIFY(db.exec({"insert into yk_kcsub(名称, 自编码) values('药', 'QZ1234Q')", {}}));
+    QCOMPARE(db.records({"select 自编码 from yk_kcsub where " + search.sql, search.values}).size(), 12);
+}
+
+void TstUpgrade::upgradedFileOpensWithoutWork()
+{
+    const QString path = m_dir.filePath("current.mdb");
+    {
+        Database db;
+        QVERIFY(db.open(path, nullptr));
+    }
+    const quint32 before = changeCounter(path);
+    QVERIFY(before > 0);
+    int reports = 0;
+    Database db;
+    QVERIFY(db.open(path, nullptr, [&reports](int, int) { ++reports; }));
+    db.close();
+    QCOMPARE(reports, 0);
+    QCOMPARE(changeCounter(path), before);
+}
+
+void TstUpgrade::stampDecidesTheWorkOfAnOpening_data()
+{
+    QTest::addColumn<bool>("stampIsCurrent");
+    QTest::addColumn<int>("stamp");
+    QTest::addColumn<bool>("looksThrough"); // missing parts are made again
+    QTest::addColumn<bool>("rounds");
+    // a file of the version before the stamps: everything it lacks, and its stock rounded, once
+    QTest::newRow("unstamped") << false << 0 << true << true;
+    // a file of another stamped version: looked through for what this version adds; its stock is rounded already
+    QTest::newRow("another version") << false << 12345 << true << false;
+    // a file of this version: taken as it is, without a look at its tables and without a write
+    QTest::newRow("this version") << true << 0 << false << false;
+}
+
+void TstUpgrade::stampDecidesTheWorkOfAnOpening()
+{
+    QFETCH(bool, stampIsCurrent);
+    QFETCH(int, stamp);
+    QFETCH(bool, looksThrough);
+    QFETCH(bool, rounds);
+    const QString path = m_dir.filePath(QStringLiteral("stamp-%1.mdb").arg(QTest::currentDataTag()));
+    const double residue = 0.1 + 0.2; // 0.30000000000000004, as an older program's sums left it
+    {
+        Database db;
+        QVERIFY(db.open(path, nullptr));
+        QVERIFY(db.exec({"insert into yk_kcsub(药库, 名称, 结存) values('中心药库', '药', ?)", {residue}}));
+        QVERIFY(db.exec({"drop index ix_yk_kcsub_yxq", {}}));
+        QVERIFY(db.exec({QStringLiteral("PRAGMA user_version = %1").arg(stampIsCurrent ? Schema::stamp() : stamp), {}}));
+    }
+    const quint32 before = changeCounter(path);
+    QList<QPair<int, int>> steps;
+    {
+        Database db;
+        QString error;
+        QVERIFY2(db.open(path, &error, [&steps](int done, int total) { steps.append({done, total}); }), qPrintable(error));
+        QCOMPARE(db.hasRows({"select 1 from sqlite_master where name = 'ix_yk_kcsub_yxq'", {}}), looksThrough);
+        QCOMPARE(db.value({"select 结存 from yk_kcsub", {}}).toDouble() == 0.3, rounds);
+        QCOMPARE(db.value({"PRAGMA user_version", {}}).toInt(), Schema::stamp());
+    }
+    const int work = (looksThrough ? 1 : 0) + (rounds ? 1 : 0);
+    QCOMPARE(steps.size(), work == 0 ? 0 : work + 1);
+    QCOMPARE(changeCounter(path) == before, !looksThrough);
+}
+
+void TstUpgrade::failedUpgradeLeavesTheFileAsItWas()
+{
+    // a file that lacks an early index and the search indexes, and cannot take a late unique index
+    const QString path = m_dir.filePath("broken.mdb");
+    Fixtures::makeFileBeforeSearchIndexes(path, 10);
+    {
+        QSqlDatabase raw = QSqlDatabase::addDatabase("QSQLITE", "raw");
+        raw.setDatabaseName(path);
+        QVERIFY(raw.open());
+        for (const char* sql : {"drop index ix_yk_rkyp_mc", "drop index ix_yf_ck_djh",
+                                "insert into yf_ck(单据号) values('20261212-10001')",
+                                "insert into yf_ck(单据号) values('20261212-10001')"})
+            QVERIFY2(QSqlQuery(raw).exec(sql), sql);
+        raw.close();
+    }
+    QSqlDatabase::removeDatabase("raw");
+    const quint32 before = changeCounter(path);
+    {
+        Database db;
+        QString error;
+        QVERIFY(!db.open(path, &error, [](int, int) {}));
+        QVERIFY(!error.isEmpty());
+    }
+    QCOMPARE(changeCounter(path), before);
+    QSqlDatabase raw = QSqlDatabase::addDatabase("QSQLITE", "raw");
+    raw.setDatabaseName(path);
+    QVERIFY(raw.open());
+    {
+        QSqlQuery q(raw);
+        QVERIFY(q.exec("select count(*) from sqlite_master where name in ('ix_yk_rkyp_mc', 'jb_yp_fts', 'yk_kcsub_fts')"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+    }
+    raw.close();
+    raw = QSqlDatabase();
+    QSqlDatabase::removeDatabase("raw");
+}
+
+QTEST_GUILESS_MAIN(TstUpgrade)
+#include "tst_Upgrade.moc"

@@ -6,6 +6,8 @@
 #include <QAtomicInt>
 #include <QSqlError>
 
+#include <memory>
+
 namespace {
 QAtomicInt connectionCounter;
 }
@@ -135,6 +137,7 @@ bool Database::openServer(const DatabaseSettings& settings, QString* error)
 
 void Database::close()
 {
+    dropPrepared();
     if (!QSqlDatabase::contains(m_name))
         return;
     {
@@ -189,34 +192,104 @@ QSqlQuery Database::run(const Statement& statement, QString* error, bool forward
     return query;
 }
 
+QSqlQuery* Database::runPrepared(const Statement& statement, QString* error) const
+{
+    if (!isOpen()) {
+        if (error)
+            *error = QStringLiteral("数据库没有打开：%1").arg(m_path);
+        return nullptr;
+    }
+    if (m_dialect.isServer()) {
+        // the server's statements are translated and run one by one (see run())
+        m_serverQuery = run(statement, error);
+        return m_serverQuery.isActive() ? &m_serverQuery : nullptr;
+    }
+    QSqlQuery* query = m_prepared.value(statement.sql);
+    if (!query) {
+        auto made = std::make_unique<QSqlQuery>(connection());
+        made->setForwardOnly(true);
+        if (!made->prepare(statement.sql)) {
+            if (error)
+                *error = errorText(made->lastError());
+            return nullptr;
+        }
+        // the texts are the program's own, with values bound: a few hundred at most; kept bounded all the same
+        if (m_prepared.size() >= 500)
+            dropPrepared();
+        query = made.release();
+        m_prepared.insert(statement.sql, query);
+    }
+    for (int i = 0; i < statement.values.size(); ++i)
+        query->bindValue(i, statement.values.at(i));
+    if (!query->exec()) {
+        if (error)
+            *error = errorText(query->lastError());
+        query->finish();
+        return nullptr;
+    }
+    return query;
+}
+
+void Database::dropPrepared() const
+{
+    qDeleteAll(m_prepared);
+    m_prepared.clear();
+    m_serverQuery = QSqlQuery();
+}
+
 bool Database::exec(const Statement& statement, QString* error) const
 {
-    return run(statement, error).isActive();
+    QSqlQuery* query = runPrepared(statement, error);
+    if (!query)
+        return false;
+    query->finish();
+    return true;
+}
+
+int Database::changed(const Statement& statement, QString* error) const
+{
+    QSqlQuery* query = runPrepared(statement, error);
+    if (!query)
+        return -1;
+    const int rows = query->numRowsAffected();
+    query->finish();
+    return rows;
 }
 
 QList<QSqlRecord> Database::records(const Statement& statement, QString* error, bool* ok) const
 {
     QList<QSqlRecord> rows;
-    QSqlQuery query = run(statement, error);
+    QSqlQuery* query = runPrepared(statement, error);
     if (ok)
-        *ok = query.isActive();
-    while (query.next())
-        rows.append(query.record());
+        *ok = query != nullptr;
+    if (!query)
+        return rows;
+    while (query->next())
+        rows.append(query->record());
+    query->finish();
     return rows;
 }
 
 QVariant Database::value(const Statement& statement, QString* error, bool* ok) const
 {
-    QSqlQuery query = run(statement, error);
+    QSqlQuery* query = runPrepared(statement, error);
     if (ok)
-        *ok = query.isActive();
-    return query.next() ? query.value(0) : QVariant();
+        *ok = query != nullptr;
+    if (!query)
+        return {};
+    const QVariant v = query->next() ? query->value(0) : QVariant();
+    query->finish();
+    return v;
 }
 
 bool Database::hasRows(const Statement& statement, QString* error, bool* ok) const
 {
-    QSqlQuery query = run(statement, error);
+    QSqlQuery* query = runPrepared(statement, error);
     if (ok)
-        *ok = query.isActive();
-    return query.next();
+        *ok = query != nullptr;
+    if (!query)
+        return false;
+    const bool found = query->next();
+    query->finish();
+    return found;
 }

@@ -4,6 +4,7 @@
 #include "db/Schema.h"
 #include "db/Statement.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -39,6 +40,8 @@ public:
     // Runs a statement; the returned query is active on success and positioned before the first row.
     QSqlQuery run(const Statement& statement, QString* error = nullptr, bool forwardOnly = true) const;
     bool exec(const Statement& statement, QString* error = nullptr) const;
+    // Runs a writing statement and tells how many rows it changed; -1 on error.
+    int changed(const Statement& statement, QString* error = nullptr) const;
     // All rows of a (small) result.
     QList<QSqlRecord> records(const Statement& statement, QString* error = nullptr, bool* ok = nullptr) const;
     // The first column of the first row, or an invalid value when there is no row or on error.
@@ -49,9 +52,17 @@ public:
     QString connectionName() const { return m_name; }
 
 private:
+    // Runs a statement that is read to its end at once (exec, changed, records, value, hasRows) on a query
+    // prepared once per SQL text for the life of the connection: a save repeating the same statements for each of
+    // its lines does not compile them again. Null on error. The caller finishes the query before returning.
+    QSqlQuery* runPrepared(const Statement& statement, QString* error) const;
+    void dropPrepared() const;
+
     QString m_name;
     QString m_path;
     Dialect m_dialect;
+    mutable QHash<QString, QSqlQuery*> m_prepared;
+    mutable QSqlQuery m_serverQuery;
 };
 
 // The error as the operator should read it: in Chinese, saying what became of the work.

@@ -106,14 +106,14 @@ PriceAdjustment::Outcome PriceAdjustment::save(const RepricedBatch& batch, const
     Transaction tx(m_db, error);
     if (!tx.isActive())
         return Outcome::Failed;
-    QSqlQuery update = m_db.run({QStringLiteral("update %1 set 零售价 = ? where 名称 = ? and 批号 = ? and 生产期 = ?"
+    const int repriced = m_db.changed({QStringLiteral("update %1 set 零售价 = ? where 名称 = ? and 批号 = ? and 生产期 = ?"
                                                 " and 有效期 = ?")
                                      .arg(m_side.table("kcsub")),
                                  {price, batch.stockName, batch.batch, batch.produced, batch.expires}},
                                 error);
-    if (!update.isActive())
+    if (repriced < 0)
         return Outcome::Failed;
-    if (update.numRowsAffected() == 0)
+    if (repriced == 0)
         return Outcome::BatchGone; // the rows were removed meanwhile (an initialisation): nothing to revalue
     if (!m_db.exec({QStringLiteral("insert into %1(%2, 名称, 结存, 单位, 调前零售价, 调后零售价, 盈亏, 时间, 操作员)"
                                    " values(?, ?, ?, ?, ?, ?, ?, ?, ?)")

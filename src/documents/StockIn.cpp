@@ -192,24 +192,8 @@ bool StockInDocument::save(Database& db, const StockInHeader& header, const QStr
                  error))
         return false;
 
-    // the stock rule works on the lines as stored, in their stored order
-    const QList<QSqlRecord> stored = db.records(
-        {QStringLiteral("select * from %1 where 单据号 = ? order by rowid").arg(m_side.table("rkyp")), {number}},
-        error, &ok);
-    if (!ok)
-        return false;
-    for (const QSqlRecord& r : stored) {
-        DocumentLine line;
-        line.stockName = r.value("名称").toString();
-        line.quantity = r.value("数量").toDouble();
-        line.wholesalePrice = r.value("批发价").toDouble();
-        line.purchasePrice = r.value("实进价").toDouble();
-        line.retailPrice = r.value("零售价").toDouble();
-        line.batch = r.value("批号").toString();
-        line.produced = r.value("生产期").toString();
-        line.expires = r.value("有效期").toString();
-        line.type = r.value("类型").toString();
-        line.unit = r.value("单位").toString();
+    // the stock rule works on the lines as just stored, in their stored order
+    for (const DocumentLine& line : std::as_const(m_lines)) {
         if (!StockRule::raiseStock(db, m_side, header.store, line, error))
             return false;
     }

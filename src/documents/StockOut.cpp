@@ -311,11 +311,10 @@ StockOutDocument::SaveResult StockOutDocument::save(Database& db, const StockOut
     if (!ok)
         return SaveResult::Failed;
     for (const DocumentLine& line : std::as_const(m_lines)) {
-        QSqlQuery lower = db.run({QStringLiteral("update %1 set 结存 = round(结存 - ?, 4) where id = ? and %2 = ?")
-                                      .arg(stockTable, storeColumn),
-                                  {line.quantity, line.batchId, store}},
-                                 error);
-        if (!lower.isActive())
+        if (!db.exec({QStringLiteral("update %1 set 结存 = round(结存 - ?, 4) where id = ? and %2 = ?")
+                          .arg(stockTable, storeColumn),
+                      {line.quantity, line.batchId, store}},
+                     error))
             return SaveResult::Failed;
         if (transfer && !StockRule::raiseStock(db, StoreSide::pharmacy(), header.receiver.trimmed(), line, error))
             return SaveResult::Failed;

@@ -59,15 +59,15 @@ bool raiseStock(Database& db, StoreSide side, const QString& store, const Docume
                              line.expires};
     QVariantList increase{NumberText::round4(line.quantity)};
     increase += batch;
-    QSqlQuery update = db.run({QStringLiteral("update %1 set 结存 = round(结存 + ?, 4) where %2 = ? and 名称 = ? and 单位 = ?"
+    const int raised = db.changed({QStringLiteral("update %1 set 结存 = round(结存 + ?, 4) where %2 = ? and 名称 = ? and 单位 = ?"
                                               " and 批发价 = ? and 实进价 = ? and 零售价 = ? and 批号 = ?"
                                               " and 生产期 = ? and 有效期 = ?")
                                    .arg(table, storeColumn),
                                increase},
                               error);
-    if (!update.isActive())
+    if (raised < 0)
         return false;
-    if (update.numRowsAffected() > 0)
+    if (raised > 0)
         return true;
 
     bool ok = false;

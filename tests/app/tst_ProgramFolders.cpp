@@ -52,6 +52,7 @@ private slots:
     void sharedFolderUsesItsOwnTemplates();
     void designerSavesIntoTheDataFolderAndReportsUseIt();
     void exitBackupGoesIntoTheDataFolder();
+    void failedExitBackupSaysWhyAndStays();
     void aboutWindowTellsWhereTheDataIs();
     void installationCheckNamesWhatIsMissing();
 
@@ -206,6 +207,30 @@ void TstProgramFolders::exitBackupGoesIntoTheDataFolder()
     auto* folder = control<QLineEdit>(&dialog, "edt1");
     QVERIFY(folder);
     QVERIFY2(folder->text().startsWith(QDir::toNativeSeparators(program.dir() + "/dbbak/")), qPrintable(folder->text()));
+}
+
+void TstProgramFolders::failedExitBackupSaysWhyAndStays()
+{
+    // the day's backup folder cannot be made (a file stands where dbbak should be): the operator reads why and
+    // that the backup failed, and the program keeps running with its dialog open
+    TestProgram program;
+    program.ctx.folders = {m_root.filePath("p6/share"), program.dir()};
+    QFile blocker(program.dir() + "/dbbak");
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QuitDialog dialog(program.ctx);
+    dialog.show();
+    const QString folder = control<QLineEdit>(&dialog, "edt1")->text();
+
+    ModalDriver driver;
+    driver.answer().answer();
+    QVERIFY(clickButton(&dialog, "btn1"));
+    QTRY_VERIFY(driver.done());
+    QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join('\n')));
+    QCOMPARE(driver.texts, QStringList({"无法创建备份目录：" + folder, "数据备份失败"}));
+    QCOMPARE(program.system.quitCount, 0);
+    QVERIFY(dialog.isVisible());
+    QVERIFY(QFileInfo(program.dir() + "/dbbak").isFile());
 }
 
 void TstProgramFolders::aboutWindowTellsWhereTheDataIs()

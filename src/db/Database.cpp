@@ -201,8 +201,11 @@ QSqlQuery* Database::runPrepared(const Statement& statement, QString* error) con
     }
     if (m_dialect.isServer()) {
         // the server's statements are translated and run one by one (see run())
-        m_serverQuery = run(statement, error);
-        return m_serverQuery.isActive() ? &m_serverQuery : nullptr;
+        QSqlQuery query = run(statement, error);
+        if (!query.isActive())
+            return nullptr;
+        m_serverQuery = std::move(query);
+        return &m_serverQuery;
     }
     QSqlQuery* query = m_prepared.value(statement.sql);
     if (!query) {
@@ -230,6 +233,14 @@ QSqlQuery* Database::runPrepared(const Statement& statement, QString* error) con
     return query;
 }
 
+void Database::release(QSqlQuery* query) const
+{
+    query->finish();
+    // a server statement goes as soon as it is read, before any other statement runs on the connection
+    if (query == &m_serverQuery)
+        m_serverQuery = QSqlQuery();
+}
+
 void Database::dropPrepared() const
 {
     qDeleteAll(m_prepared);
@@ -242,7 +253,7 @@ bool Database::exec(const Statement& statement, QString* error) const
     QSqlQuery* query = runPrepared(statement, error);
     if (!query)
         return false;
-    query->finish();
+    release(query);
     return true;
 }
 
@@ -252,7 +263,7 @@ int Database::changed(const Statement& statement, QString* error) const
     if (!query)
         return -1;
     const int rows = query->numRowsAffected();
-    query->finish();
+    release(query);
     return rows;
 }
 
@@ -266,7 +277,7 @@ QList<QSqlRecord> Database::records(const Statement& statement, QString* error, 
         return rows;
     while (query->next())
         rows.append(query->record());
-    query->finish();
+    release(query);
     return rows;
 }
 
@@ -278,7 +289,7 @@ QVariant Database::value(const Statement& statement, QString* error, bool* ok) c
     if (!query)
         return {};
     const QVariant v = query->next() ? query->value(0) : QVariant();
-    query->finish();
+    release(query);
     return v;
 }
 
@@ -290,6 +301,6 @@ bool Database::hasRows(const Statement& statement, QString* error, bool* ok) con
     if (!query)
         return false;
     const bool found = query->next();
-    query->finish();
+    release(query);
     return found;
 }

@@ -57,6 +57,8 @@ private:
     // its lines does not compile them again. Null on error. The caller finishes the query before returning.
     QSqlQuery* runPrepared(const Statement& statement, QString* error) const;
     void dropPrepared() const;
+    // Ends a query runPrepared() gave.
+    void release(QSqlQuery* query) const;
 
     QString m_name;
     QString m_path;

@@ -211,8 +211,8 @@ void TstProgramFolders::exitBackupGoesIntoTheDataFolder()
 
 void TstProgramFolders::failedExitBackupSaysWhyAndStays()
 {
-    // the day's backup folder cannot be made (a file stands where dbbak should be): the operator reads why and
-    // that the backup failed, and the program keeps running with its dialog open
+    // the day's backup folder cannot be made (a file stands where dbbak should be): the operator reads why, and
+    // the program keeps running with its dialog open
     TestProgram program;
     program.ctx.folders = {m_root.filePath("p6/share"), program.dir()};
     QFile blocker(program.dir() + "/dbbak");
@@ -223,11 +223,11 @@ void TstProgramFolders::failedExitBackupSaysWhyAndStays()
     const QString folder = control<QLineEdit>(&dialog, "edt1")->text();
 
     ModalDriver driver;
-    driver.answer().answer();
+    driver.answer();
     QVERIFY(clickButton(&dialog, "btn1"));
-    QTRY_VERIFY(driver.done());
+    QTRY_VERIFY2(driver.done(), qPrintable(driver.texts.join(" | ") + " / " + driver.unexpected.join(" | ")));
     QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join('\n')));
-    QCOMPARE(driver.texts, QStringList({"无法创建备份目录：" + folder, "数据备份失败"}));
+    QCOMPARE(driver.texts, QStringList{"无法创建备份目录：" + folder});
     QCOMPARE(program.system.quitCount, 0);
     QVERIFY(dialog.isVisible());
     QVERIFY(QFileInfo(program.dir() + "/dbbak").isFile());

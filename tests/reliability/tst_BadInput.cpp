@@ -537,7 +537,7 @@ void TstBadInput::queryFieldsTakeEveryInput_data()
         QTest::newRow(qPrintable(QString(c) + " price record query")) << c << "btnAdvQ" << QStringList{"edt5"}
                                                                       << "btnGDYP";
     }
-    for (const char* c : {"N042", "N044", "N062", "N063"})
+    for (const char* c : {"N042", "N044", "N062", "N063", "N065", "N066"})
         QTest::newRow(qPrintable(QString(c) + " search")) << c << "" << search << "";
 }
 

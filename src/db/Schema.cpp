@@ -198,6 +198,24 @@ int stamp()
 
 namespace {
 
+// Every table the structure names, created where missing and given the columns it lacks.
+bool createTables(Database& db, QString* error)
+{
+    for (const Table& table : tables()) {
+        if (!db.exec({createStatement(db.dialect(), table), {}}, error) || !addMissingColumns(db, table, error))
+            return false;
+    }
+    return true;
+}
+
+// A database without any operator is new, or its first start never finished: it gets the first-run content.
+bool seedWithoutOperator(Database& db, QString* error)
+{
+    bool ok = false;
+    const bool hasOperator = db.hasRows({QStringLiteral("select 1 from Public_User limit 1"), {}}, error, &ok);
+    return ok && (hasOperator || seedFirstRun(db, error));
+}
+
 // A server database gets everything it lacks at each start (its catalogue answers cheaply), the first-run content
 // when it holds no operator, and the rounding of its stock; one transaction, as for the file.
 bool ensureServer(Database& db, QString* error)
@@ -209,25 +227,15 @@ bool ensureServer(Database& db, QString* error)
         if (!db.exec({sql, {}}, error))
             return false;
     }
-    for (const Table& table : tables()) {
-        if (!db.exec({createStatement(db.dialect(), table), {}}, error))
-            return false;
-        if (!addMissingColumns(db, table, error))
-            return false;
-    }
+    if (!createTables(db, error))
+        return false;
     for (const QString& sql : extras()) {
         if (!db.exec({db.dialect().indexDefinition(sql), {}}, error))
             return false;
     }
     if (!TextSearch::ensureOnServer(db, error) || !DocumentSums::ensure(db, error))
         return false;
-    bool ok = false;
-    const bool hasOperator = db.hasRows({QStringLiteral("select 1 from Public_User limit 1"), {}}, error, &ok);
-    if (!ok)
-        return false;
-    if (!hasOperator && !seedFirstRun(db, error))
-        return false;
-    if (!roundStock(db, error))
+    if (!seedWithoutOperator(db, error) || !roundStock(db, error))
         return false;
     return tx.commit(error);
 }
@@ -269,12 +277,8 @@ bool ensure(Database& db, QString* error, const Progress& progress)
     if (!ok)
         return false;
     const bool existing = !present.isEmpty();
-    for (const Table& table : tables()) {
-        if (!db.exec({createStatement(db.dialect(), table), {}}, error))
-            return false;
-        if (!addMissingColumns(db, table, error))
-            return false;
-    }
+    if (!createTables(db, error))
+        return false;
     // The indexes, search indexes and document sums the file lacks and, once, the rounding of its stock: on a
     // large file of an older version the long part of the opening, so an existing file reports it step by step.
     static const QRegularExpression indexName(QStringLiteral("IF NOT EXISTS (\\S+)"));
@@ -325,11 +329,7 @@ bool ensure(Database& db, QString* error, const Progress& progress)
             return false;
         stepDone();
     }
-    // a file without any operator is new, or its first start never finished: it gets the first-run content
-    const bool hasOperator = db.hasRows({QStringLiteral("select 1 from Public_User limit 1"), {}}, error, &ok);
-    if (!ok)
-        return false;
-    if (!hasOperator && !seedFirstRun(db, error))
+    if (!seedWithoutOperator(db, error))
         return false;
     // the stamp is written with the work, so it is there exactly when the work is
     if (!db.exec({QStringLiteral("PRAGMA user_version = %1").arg(stamp()), {}}, error))

@@ -3,7 +3,9 @@
 #include "ui/Messages.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProgressDialog>
+#include <QWindow>
 
 UpgradeProgress::UpgradeProgress(QWidget* parent)
     : m_parent(parent)
@@ -37,6 +39,13 @@ void UpgradeProgress::report(int done, int total)
         m_window->setAutoReset(false);
         m_window->show();
         m_shown = true;
+        // the first step may run for seconds without a look at the event queue: the window is on the screen
+        // and painted before it starts
+        QElapsedTimer waited;
+        waited.start();
+        while (!(m_window->windowHandle() && m_window->windowHandle()->isExposed()) && waited.elapsed() < 500)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        m_window->repaint();
     }
     m_window->setMaximum(total);
     m_window->setValue(done);

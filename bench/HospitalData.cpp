@@ -685,7 +685,9 @@ bool Generator::run(QString* error, const std::function<void(const QString&)>& p
         if (!m_db.exec({QStringLiteral("drop table if exists %1").arg(sums), {}}, error))
             return false;
     }
-    for (const char* pragma : {"pragma synchronous = off", "pragma cache_size = -400000", "pragma temp_store = memory"}) {
+    // and no stamp, as a file from before the stamps
+    for (const char* pragma : {"pragma user_version = 0", "pragma synchronous = off", "pragma cache_size = -400000",
+                               "pragma temp_store = memory"}) {
         if (!m_db.exec({pragma, {}}, error))
             return false;
     }
@@ -792,8 +794,13 @@ Database& hospitalDatabase(const Statement& prepare)
     if (!theHospital) {
         theHospital = std::make_unique<Database>();
         QString error;
-        if (!QFile::copy(hospitalDataFile(), hospitalDatabasePath()))
-            qFatal("cannot copy the hospital database %s", qPrintable(hospitalDataFile()));
+        // $YKYF_BENCH_AFTER_UPGRADE: the older file, which this opening upgrades, so the benchmarks run in the
+        // first session after an upgrade
+        const QString source = qEnvironmentVariableIsEmpty("YKYF_BENCH_AFTER_UPGRADE")
+                                   ? hospitalDataFile()
+                                   : olderHospitalFile(hospitalDataFile());
+        if (!QFile::copy(source, hospitalDatabasePath()))
+            qFatal("cannot copy the hospital database %s", qPrintable(source));
         if (!theHospital->open(hospitalDatabasePath(), &error) || (!prepare.isEmpty() && !theHospital->exec(prepare, &error)))
             qFatal("cannot open the hospital database: %s", qPrintable(error));
     }

@@ -50,7 +50,8 @@ QString olderHospitalFile(const QString& path);
 QString hospitalDataFile();
 
 // Copies the hospital file to a fresh program folder and opens the copy, so every benchmark program starts from
-// the same file; `prepare` runs once after the opening.
+// the same file; `prepare` runs once after the opening. With $YKYF_BENCH_AFTER_UPGRADE set the copy is of the
+// older file, upgraded by this opening.
 Database& hospitalDatabase(const Statement& prepare = {});
 // The path of that copy.
 QString hospitalDatabasePath();

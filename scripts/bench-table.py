@@ -12,6 +12,8 @@ import subprocess
 import sys
 
 UNITS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1000.0}
+# programs run a second time on the older file, upgraded by their own opening: the first session after an upgrade
+AFTER_UPGRADE = {"bench_Saves"}
 
 
 def run(folder, keep):
@@ -20,16 +22,21 @@ def run(folder, keep):
     os.makedirs(keep, exist_ok=True)
     programs = sorted(n for n in os.listdir(folder)
                       if n.startswith("bench_") and os.access(os.path.join(folder, n), os.X_OK))
+    runs = []  # (program, report name, environment, suffix of its actions)
     for name in programs:
+        runs.append((name, name, {}, ""))
+        if name in AFTER_UPGRADE:
+            runs.append((name, name + "-after-upgrade", {"YKYF_BENCH_AFTER_UPGRADE": "1"}, " after upgrade"))
+    for name, report_name, env, _ in runs:
         if os.environ.get("YKYF_BENCH_TABLE_ONLY"):
             break
-        print(f"running {name} …", file=sys.stderr, flush=True)
-        subprocess.run([os.path.join(folder, name), f"--benchmark_out={os.path.join(keep, name)}.json",
-                        "--benchmark_out_format=json"], check=True, stdout=sys.stderr)
+        print(f"running {report_name} …", file=sys.stderr, flush=True)
+        subprocess.run([os.path.join(folder, name), f"--benchmark_out={os.path.join(keep, report_name)}.json",
+                        "--benchmark_out_format=json"], check=True, stdout=sys.stderr, env={**os.environ, **env})
     results = {}
     order = []
-    for name in programs:
-        path = os.path.join(keep, name + ".json")
+    for _, report_name, _, suffix in runs:
+        path = os.path.join(keep, report_name + ".json")
         if not os.path.exists(path):
             continue
         report = json.load(open(path))
@@ -47,7 +54,7 @@ def run(folder, keep):
                     action, side = base[:-len("Plain")], "plain"
                 else:
                     action, side = base, "program"
-            action += slash + args
+            action += slash + args + suffix
             action = action.replace("_", " ")
             if action not in results:
                 results[action] = {}

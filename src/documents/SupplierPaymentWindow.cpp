@@ -4,6 +4,7 @@
 #include "ui/ChoiceList.h"
 #include "ui/Messages.h"
 #include "ui/PeriodSelector.h"
+#include "ui/RecordModel.h"
 #include "ui/RecordGrid.h"
 #include "ui/WindowKeys.h"
 
@@ -14,7 +15,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSqlQueryModel>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -30,7 +30,7 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
-        const auto* model = qobject_cast<const QSqlQueryModel*>(index.model());
+        const auto* model = qobject_cast<const RecordModel*>(index.model());
         const QVariant value = index.data();
         if (!model || value.isNull())
             return;

@@ -3,25 +3,9 @@
 #include "db/Database.h"
 
 #include <QHeaderView>
-#include <QSqlQueryModel>
-
-// The query model with the grid's row colours.
-class RecordGrid::Model : public QSqlQueryModel
-{
-public:
-    using QSqlQueryModel::QSqlQueryModel;
-    RowForeground foreground;
-
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (role == Qt::ForegroundRole && foreground && index.isValid())
-            return foreground(record(index.row()));
-        return QSqlQueryModel::data(index, role);
-    }
-};
 
 RecordGrid::RecordGrid(QWidget* parent)
-    : QTableView(parent), m_model(new Model(this))
+    : QTableView(parent), m_model(new RecordModel(this))
 {
     setModel(m_model);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -44,7 +28,7 @@ void RecordGrid::setColumns(const QList<GridColumn>& columns)
 
 bool RecordGrid::load(Database& db, const Statement& statement, QString* error)
 {
-    QSqlQuery query = db.run(statement, error, false);
+    QSqlQuery query = db.run(statement, error);
     if (!query.isActive())
         return false;
     m_statement = statement;
@@ -55,7 +39,7 @@ bool RecordGrid::load(Database& db, const Statement& statement, QString* error)
     return true;
 }
 
-QSqlQueryModel* RecordGrid::queryModel() const
+RecordModel* RecordGrid::queryModel() const
 {
     return m_model;
 }
@@ -95,13 +79,7 @@ int RecordGrid::rowCount() const
 
 int RecordGrid::rowCountAll()
 {
-    // a model that never had a statement claims it can fetch more but never does
-    while (m_model->canFetchMore()) {
-        const int before = m_model->rowCount();
-        m_model->fetchMore();
-        if (m_model->rowCount() == before)
-            break;
-    }
+    m_model->fetchAll();
     return m_model->rowCount();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/Statement.h"
+#include "ui/RecordModel.h"
 
 #include <QSqlRecord>
 #include <QTableView>
@@ -8,7 +9,6 @@
 #include <functional>
 
 class Database;
-class QSqlQueryModel;
 
 // Title and width of one field shown in a grid.
 struct GridColumn
@@ -19,7 +19,7 @@ struct GridColumn
 };
 
 // A read-only grid over the rows of a statement, one whole row selected at a time. Rows are fetched as the
-// view scrolls, so a long list costs no more than its first screen.
+// view scrolls (see RecordModel), so a long list costs no more than its first screen.
 class RecordGrid : public QTableView
 {
     Q_OBJECT
@@ -33,7 +33,7 @@ public:
     void clear();
     const Statement& statement() const { return m_statement; }
 
-    QSqlQueryModel* queryModel() const;
+    RecordModel* queryModel() const;
     // Rows loaded so far; rowCountAll() fetches every row first.
     int rowCount() const;
     int rowCountAll();
@@ -61,8 +61,7 @@ signals:
 private:
     void applyColumns();
 
-    class Model;
-    Model* m_model;
+    RecordModel* m_model;
     QList<GridColumn> m_columns;
     Statement m_statement;
 };

@@ -1,0 +1,130 @@
+#include "ui/RecordModel.h"
+
+#include <limits>
+
+void RecordModel::setQuery(QSqlQuery&& query)
+{
+    beginResetModel();
+    m_query = std::move(query);
+    QSqlRecord fields = m_query.record();
+    fields.clearValues();
+    if (fields != m_fields)
+        m_titles.clear();
+    m_fields = fields;
+    m_atEnd = !m_query.isActive();
+    m_rows = readRows(FirstRows);
+    endResetModel();
+}
+
+void RecordModel::clear()
+{
+    beginResetModel();
+    m_query = QSqlQuery();
+    m_fields = QSqlRecord();
+    m_rows.clear();
+    m_titles.clear();
+    m_atEnd = true;
+    endResetModel();
+}
+
+QList<QVariantList> RecordModel::readRows(int wanted)
+{
+    QList<QVariantList> rows;
+    const int columns = m_fields.count();
+    while (!m_atEnd && rows.size() < wanted) {
+        if (!m_query.next()) {
+            // the last row is in: the statement no longer holds the file
+            m_atEnd = true;
+            m_query.finish();
+            break;
+        }
+        QVariantList values;
+        values.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            values << m_query.value(i);
+        rows << values;
+    }
+    return rows;
+}
+
+void RecordModel::append(int wanted)
+{
+    const QList<QVariantList> rows = readRows(wanted);
+    if (rows.isEmpty())
+        return;
+    beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + rows.size()) - 1);
+    m_rows += rows;
+    endInsertRows();
+}
+
+void RecordModel::fetchAll()
+{
+    append(std::numeric_limits<int>::max());
+}
+
+QSqlRecord RecordModel::record(int row) const
+{
+    if (row < 0 || row >= m_rows.size())
+        return {};
+    QSqlRecord r = m_fields;
+    const QVariantList& values = m_rows.at(row);
+    for (int i = 0; i < values.size(); ++i)
+        r.setValue(i, values.at(i));
+    return r;
+}
+
+int RecordModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int RecordModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_fields.count();
+}
+
+QVariant RecordModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size() || index.column() >= m_fields.count())
+        return {};
+    if (role == Qt::ForegroundRole && foreground)
+        return foreground(record(index.row()));
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return {};
+    return m_rows.at(index.row()).value(index.column());
+}
+
+QVariant RecordModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal) {
+        const QHash<int, QVariant> titles = m_titles.value(section);
+        QVariant title = titles.value(role);
+        if (role == Qt::DisplayRole && !title.isValid())
+            title = titles.value(Qt::EditRole);
+        if (title.isValid())
+            return title;
+        if (role == Qt::DisplayRole && section >= 0 && section < m_fields.count())
+            return m_fields.fieldName(section);
+    }
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+bool RecordModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role)
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_fields.count())
+        return false;
+    m_titles[section][role] = value;
+    emit headerDataChanged(orientation, section, section);
+    return true;
+}
+
+bool RecordModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && !m_atEnd;
+}
+
+void RecordModel::fetchMore(const QModelIndex& parent)
+{
+    if (!parent.isValid())
+        append(MoreRows);
+}

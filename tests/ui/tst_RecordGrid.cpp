@@ -1,0 +1,92 @@
+#include "db/Database.h"
+#include "support/Grids.h"
+#include "support/TestProgram.h"
+#include "ui/RecordGrid.h"
+
+#include <QColor>
+#include <QtTest>
+
+// The grid every list window uses: a first screen read at once, the rest as the view or a print asks for it.
+class TstRecordGrid : public QObject
+{
+    Q_OBJECT
+private slots:
+    void readsAScreenFirstAndTheRestOnDemand_data();
+    void readsAScreenFirstAndTheRestOnDemand();
+    void showsTheChosenFieldsWithTitlesValuesAndColours();
+};
+
+void TstRecordGrid::readsAScreenFirstAndTheRestOnDemand_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::newRow("none") << 0;
+    QTest::newRow("less than a screen") << 7;
+    QTest::newRow("many screens") << 1000;
+}
+
+void TstRecordGrid::readsAScreenFirstAndTheRestOnDemand()
+{
+    QFETCH(int, rows);
+    TestProgram program;
+    QVERIFY(program.db.exec({"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?)"
+                             " INSERT INTO jb_cd(cd, py) SELECT '厂商' || i, 'CS' || i FROM n",
+                             {rows}}));
+    RecordGrid grid;
+    QString error;
+    QVERIFY2(grid.load(program.db, {"SELECT cd, py FROM jb_cd WHERE id > ? ORDER BY id DESC", {0}}, &error),
+             qPrintable(error));
+    QCOMPARE(grid.rowCount(), qMin(rows, RecordModel::FirstRows));
+    QCOMPARE(grid.currentRowIndex(), rows > 0 ? 0 : -1);
+    if (rows > RecordModel::FirstRows) {
+        // stepping past the rows read so far reads more
+        grid.selectRow(grid.rowCount() - 1);
+        grid.moveNext();
+        QCOMPARE(grid.currentRowIndex(), RecordModel::FirstRows);
+        QCOMPARE(grid.rowCount(), RecordModel::FirstRows + RecordModel::MoreRows);
+        QVERIFY(grid.queryModel()->canFetchMore());
+    }
+    // a print or an export reads them all, in the statement's order
+    QStringList expected;
+    for (int i = rows; i >= 1; --i)
+        expected << QStringLiteral("厂商%1").arg(i);
+    QCOMPARE(Grids::values(&grid, "cd"), expected);
+    QVERIFY(!grid.queryModel()->canFetchMore());
+    grid.moveLast();
+    QCOMPARE(grid.currentRowIndex(), rows - 1);
+    // once the last row is in, the statement no longer holds the table
+    QVERIFY2(program.db.exec({"DROP TABLE jb_cd", {}}, &error), qPrintable(error));
+}
+
+void TstRecordGrid::showsTheChosenFieldsWithTitlesValuesAndColours()
+{
+    TestProgram program;
+    QVERIFY(program.db.exec({"INSERT INTO jb_cd(cd, py) VALUES('甲厂', NULL), ('乙厂', 'YC')", {}}));
+    RecordGrid grid;
+    grid.setColumns({{"py", "拼音码", 60}, {"cd", "产地", 120}});
+    grid.setRowForeground([](const QSqlRecord& row) {
+        return row.value("py").isNull() ? QVariant(QColor(Qt::red)) : QVariant();
+    });
+    QVERIFY(grid.load(program.db, {"SELECT id, cd, py FROM jb_cd ORDER BY id", {}}, nullptr));
+    const QAbstractItemModel* model = grid.model();
+    QCOMPARE(model->columnCount(), 3);
+    QVERIFY(grid.isColumnHidden(0));
+    QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), "产地");
+    QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), "拼音码");
+    QCOMPARE(grid.columnWidth(1), 120);
+    QCOMPARE(model->index(1, 1).data().toString(), "乙厂");
+    // a null stays null, and colours its row
+    QVERIFY(model->index(0, 2).data().isNull());
+    QCOMPARE(model->index(0, 1).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    QVERIFY(!model->index(1, 1).data(Qt::ForegroundRole).isValid());
+    QCOMPARE(grid.recordAt(1).value("py").toString(), "YC");
+    QCOMPARE(grid.queryModel()->record().fieldName(2), "py");
+    // a statement with other fields keeps no title of the last one
+    QVERIFY(grid.load(program.db, {"SELECT py AS 编码 FROM jb_cd", {}}, nullptr));
+    QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), "编码");
+    grid.clear();
+    QCOMPARE(model->rowCount(), 0);
+    QCOMPARE(model->columnCount(), 0);
+}
+
+QTEST_MAIN(TstRecordGrid)
+#include "tst_RecordGrid.moc"

@@ -4,6 +4,7 @@
 #include "app/AppContext.h"
 #include "ui/Messages.h"
 #include "ui/ProgressWindow.h"
+#include "ui/RecordModel.h"
 #include "ui/UpgradeProgress.h"
 
 #include <QFileDialog>
@@ -99,6 +100,8 @@ void BackupWindow::restore()
     if (!askYesNo(this, QStringLiteral("恢复后所有数据将被覆盖，确定继续吗？")))
         return;
     const QString file = QDir(QDir::fromNativeSeparators(m_folder->text().trimmed())).filePath(QStringLiteral("d.mdb"));
+    // a list still reading its statement would hold the file the backup is copied into
+    RecordModel::readAllToEnd();
     QString error;
     RestoreOutcome outcome;
     {

@@ -28,7 +28,9 @@ void RecordGrid::setColumns(const QList<GridColumn>& columns)
 
 bool RecordGrid::load(Database& db, const Statement& statement, QString* error)
 {
-    QSqlQuery query = db.run(statement, error);
+    // a server hands a forward-only statement over row by row on the connection, and the next statement would cut
+    // it short: there the whole result comes over at once and the model reads it from memory
+    QSqlQuery query = db.run(statement, error, !db.dialect().isServer());
     if (!query.isActive())
         return false;
     m_statement = statement;

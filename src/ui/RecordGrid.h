@@ -19,7 +19,7 @@ struct GridColumn
 };
 
 // A read-only grid over the rows of a statement, one whole row selected at a time. Rows are fetched as the
-// view scrolls (see RecordModel), so a long list costs no more than its first screen.
+// program is idle or the view scrolls (see RecordModel), so a long list shows as soon as its first screen is read.
 class RecordGrid : public QTableView
 {
     Q_OBJECT

@@ -1,6 +1,45 @@
 #include "ui/RecordModel.h"
 
+#include <QSet>
+
 #include <limits>
+
+namespace {
+
+QSet<RecordModel*>& liveModels()
+{
+    static QSet<RecordModel*> models;
+    return models;
+}
+
+} // namespace
+
+RecordModel::RecordModel(QObject* parent)
+    : QAbstractTableModel(parent), m_idle(new QTimer(this))
+{
+    m_idle->setSingleShot(true);
+    m_idle->setInterval(0);
+    connect(m_idle, &QTimer::timeout, this, &RecordModel::readInBackground);
+    liveModels().insert(this);
+}
+
+RecordModel::~RecordModel()
+{
+    liveModels().remove(this);
+}
+
+void RecordModel::readAllToEnd()
+{
+    for (RecordModel* model : std::as_const(liveModels()))
+        model->fetchAll();
+}
+
+void RecordModel::readInBackground()
+{
+    append(MoreRows);
+    if (!m_atEnd)
+        m_idle->start();
+}
 
 void RecordModel::setQuery(QSqlQuery&& query)
 {
@@ -14,6 +53,8 @@ void RecordModel::setQuery(QSqlQuery&& query)
     m_atEnd = !m_query.isActive();
     m_rows = readRows(FirstRows);
     endResetModel();
+    if (!m_atEnd)
+        m_idle->start();
 }
 
 void RecordModel::clear()
@@ -24,6 +65,7 @@ void RecordModel::clear()
     m_rows.clear();
     m_titles.clear();
     m_atEnd = true;
+    m_idle->stop();
     endResetModel();
 }
 
@@ -35,6 +77,7 @@ QList<QVariantList> RecordModel::readRows(int wanted)
         if (!m_query.next()) {
             // the last row is in: the statement no longer holds the file
             m_atEnd = true;
+            m_idle->stop();
             m_query.finish();
             break;
         }

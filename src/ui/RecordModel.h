@@ -4,12 +4,15 @@
 #include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTimer>
 
 #include <functional>
 
-// The rows of a statement as a grid shows them, read as they are needed: a first screenful at once, more as the
-// view scrolls down, all of them for a print or an export. Each row's values are kept as read, and the statement
-// is let go once its last row is in. The fields keep the statement's names; a column's title can be set.
+// The rows of a statement as a grid shows them: a first screenful at once, the rest a step at a time while the
+// program is idle (or at once, as the view scrolls down, a print or an export asks for them). Each row's values are
+// kept as read, and the statement is let go once its last row is in: a list left open does not hold the file, so
+// other copies of the program can save and a restore can replace it. The fields keep the statement's names; a
+// column's title can be set.
 class RecordModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -18,7 +21,11 @@ public:
     static constexpr int FirstRows = 50;
     static constexpr int MoreRows = 200;
 
-    using QAbstractTableModel::QAbstractTableModel;
+    explicit RecordModel(QObject* parent = nullptr);
+    ~RecordModel() override;
+
+    // Has every model read its statement to the end, so that none holds the database any longer.
+    static void readAllToEnd();
 
     // Takes a forward-only query that has run, and reads its first rows.
     void setQuery(QSqlQuery&& query);
@@ -46,10 +53,12 @@ private:
     // Up to `wanted` more rows from the statement; at its end the statement is let go.
     QList<QVariantList> readRows(int wanted);
     void append(int wanted);
+    void readInBackground();
 
     QSqlQuery m_query;
     QSqlRecord m_fields;
     QList<QVariantList> m_rows;
     QHash<int, QHash<int, QVariant>> m_titles; // column → role → title
     bool m_atEnd = true;
+    QTimer* m_idle;
 };

@@ -12,7 +12,6 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QSqlQueryModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>

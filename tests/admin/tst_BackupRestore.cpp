@@ -1,4 +1,5 @@
 #include "admin/DatabaseBackup.h"
+#include "app/CommandTable.h"
 #include "app/MainWindow.h"
 #include "db/TextSearch.h"
 #include "support/Fixtures.h"
@@ -107,6 +108,7 @@ class TstBackupRestore : public QObject
 private slots:
     void backupThenRestoreWhileTheProgramRuns_data();
     void backupThenRestoreWhileTheProgramRuns();
+    void aRestoreGoesThroughBesideALongList();
     void pickedFoldersAreUsedAndRemembered();
     void unusableFilesAreRefused_data();
     void unusableFilesAreRefused();
@@ -189,6 +191,39 @@ void TstBackupRestore::backupThenRestoreWhileTheProgramRuns()
     QVERIFY2(backup.open(copy, &error), qPrintable(error));
     QCOMPARE(manufacturers(backup), (QStringList{"备份前的厂商", "恢复后新增"}));
     QCOMPARE(backup.value({"PRAGMA journal_mode", {}}).toString(), "delete");
+}
+
+void TstBackupRestore::aRestoreGoesThroughBesideALongList()
+{
+    TestProgram program;
+    program.logInAdministrator();
+    addManufacturers(program.db, 3000, 4);
+    MainWindow window(program.ctx, allCommandWindows());
+    {
+        ModalDriver backup;
+        runCommand(backup, window, "N016", 1);
+        checkClean(backup);
+    }
+    const int backedUp = program.db.value({"SELECT COUNT(*) FROM jb_cd", {}}).toInt();
+    QVERIFY(program.db.exec({"DELETE FROM jb_cd WHERE id > 1000", {}}));
+    const QStringList before = manufacturers(program.db);
+
+    // the manufacturers list stays open, its first screen read, beside the restore
+    program.session.FormMode = findCommand("N021")->formMode;
+    std::unique_ptr<QDialog> list(allCommandWindows().find("N021")(program.ctx, &window));
+    list->setWindowModality(Qt::NonModal);
+    list->show();
+    auto* grid = control<RecordGrid>(list.get(), "dbgrdShow");
+    QVERIFY(grid->queryModel()->canFetchMore());
+    {
+        ModalDriver restore;
+        runCommand(restore, window, "N026", 1);
+        checkClean(restore);
+        QCOMPARE(restore.texts, (QStringList{"恢复后所有数据将被覆盖，确定继续吗？", "数据恢复成功"}));
+    }
+    QCOMPARE(program.db.value({"SELECT COUNT(*) FROM jb_cd", {}}).toInt(), backedUp);
+    // the list keeps every row it showed before, in its order
+    QCOMPARE(Grids::values(grid, "cd"), before);
 }
 
 void TstBackupRestore::pickedFoldersAreUsedAndRemembered()

@@ -14,7 +14,6 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSignalSpy>
-#include <QSqlQueryModel>
 #include <QtTest>
 
 // The dictionary lists and editors: manufacturers, specifications, units, handlers, stores, suppliers,

@@ -2,7 +2,6 @@
 
 #include "ui/RecordGrid.h"
 
-#include <QSqlQueryModel>
 #include <QTest>
 
 namespace Grids {

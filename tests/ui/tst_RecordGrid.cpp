@@ -13,8 +13,21 @@ class TstRecordGrid : public QObject
 private slots:
     void readsAScreenFirstAndTheRestOnDemand_data();
     void readsAScreenFirstAndTheRestOnDemand();
+    void aListLeftOpenReadsTheRestAndLetsOtherCopiesSave();
     void showsTheChosenFieldsWithTitlesValuesAndColours();
 };
+
+namespace {
+
+// Manufacturers 厂商1 … 厂商`count`, in one statement.
+void addManufacturers(Database& db, int count)
+{
+    QVERIFY(db.exec({"WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ?)"
+                     " INSERT INTO jb_cd(cd, py) SELECT '厂商' || i, 'CS' || i FROM n WHERE i > 0",
+                     {count}}));
+}
+
+} // namespace
 
 void TstRecordGrid::readsAScreenFirstAndTheRestOnDemand_data()
 {
@@ -28,15 +41,15 @@ void TstRecordGrid::readsAScreenFirstAndTheRestOnDemand()
 {
     QFETCH(int, rows);
     TestProgram program;
-    QVERIFY(program.db.exec({"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?)"
-                             " INSERT INTO jb_cd(cd, py) SELECT '厂商' || i, 'CS' || i FROM n",
-                             {rows}}));
+    addManufacturers(program.db, rows);
     RecordGrid grid;
     QString error;
     QVERIFY2(grid.load(program.db, {"SELECT cd, py FROM jb_cd WHERE id > ? ORDER BY id DESC", {0}}, &error),
              qPrintable(error));
     QCOMPARE(grid.rowCount(), qMin(rows, RecordModel::FirstRows));
     QCOMPARE(grid.currentRowIndex(), rows > 0 ? 0 : -1);
+    // other statements run meanwhile do not cut the list short
+    QCOMPARE(program.db.value({"SELECT COUNT(*) FROM jb_cd WHERE cd LIKE ?", {"厂商%"}}).toInt(), rows);
     if (rows > RecordModel::FirstRows) {
         // stepping past the rows read so far reads more
         grid.selectRow(grid.rowCount() - 1);
@@ -55,6 +68,44 @@ void TstRecordGrid::readsAScreenFirstAndTheRestOnDemand()
     QCOMPARE(grid.currentRowIndex(), rows - 1);
     // once the last row is in, the statement no longer holds the table
     QVERIFY2(program.db.exec({"DROP TABLE jb_cd", {}}, &error), qPrintable(error));
+}
+
+void TstRecordGrid::aListLeftOpenReadsTheRestAndLetsOtherCopiesSave()
+{
+    TestProgram program;
+    if (program.db.dialect().isServer())
+        QSKIP("a server's readers do not hold the database");
+    addManufacturers(program.db, 1000);
+    RecordGrid grid;
+    QVERIFY(grid.load(program.db, {"SELECT cd FROM jb_cd ORDER BY id", {}}, nullptr));
+    QVERIFY(grid.queryModel()->canFetchMore());
+
+    // another copy of the program, told not to wait for the file
+    Database other;
+    QString error;
+    QVERIFY2(program.openAgain(other, &error), qPrintable(error));
+    QVERIFY(other.exec({"PRAGMA busy_timeout = 0", {}}));
+    const auto save = [&other] {
+        return other.exec({"BEGIN IMMEDIATE", {}}) && other.exec({"INSERT INTO jb_cd(cd) VALUES('另一台')", {}})
+               && other.exec({"COMMIT", {}});
+    };
+    // while the statement is unfinished, the file is held
+    QVERIFY(!save());
+    QVERIFY(other.exec({"ROLLBACK", {}}));
+
+    // left alone, the grid reads the rest and lets the file go
+    QTRY_VERIFY(!grid.queryModel()->canFetchMore());
+    QCOMPARE(grid.rowCount(), 1000);
+    QCOMPARE(grid.recordAt(999).value("cd").toString(), "厂商1000");
+    QVERIFY(save());
+
+    // a restore has every grid read its statement to the end at once
+    QVERIFY(grid.load(program.db, {"SELECT cd FROM jb_cd ORDER BY id", {}}, nullptr));
+    QVERIFY(grid.queryModel()->canFetchMore());
+    RecordModel::readAllToEnd();
+    QVERIFY(!grid.queryModel()->canFetchMore());
+    QCOMPARE(grid.rowCount(), 1001);
+    QVERIFY(save());
 }
 
 void TstRecordGrid::showsTheChosenFieldsWithTitlesValuesAndColours()

@@ -1,6 +1,7 @@
 // Keystroke searches and the stock status window's opening on the hospital database: the statements of the
 // program's logic classes loaded into the grid the windows use (and the totals line where the window shows one),
-// beside plain SQLite reading the first screen of the same statements on the same file.
+// beside plain SQLite reading the first screen (as many rows as the grid reads at once) of the same statements on
+// the same file.
 #include "HospitalData.h"
 #include "PlainSqlite.h"
 #include "documents/PriceAdjustment.h"
@@ -20,7 +21,8 @@ PlainSqlite& plain()
     return p;
 }
 
-// What a window runs for one keystroke or opening: the list and, for the stock windows, its totals.
+// What a window runs for one keystroke or opening: the list and, for the stock windows, its totals (either may be
+// left out).
 struct Search
 {
     Statement list;
@@ -34,7 +36,7 @@ void program(benchmark::State& state, const std::function<Search()>& make)
     for (auto _ : state) {
         const Search s = make(); // the window builds the statement from the typed text at each keystroke
         QString error;
-        if (!grid.load(db, s.list, &error))
+        if (!s.list.isEmpty() && !grid.load(db, s.list, &error))
             state.SkipWithError(qPrintable(error));
         if (!s.totals.isEmpty()) {
             StockTotals totals;
@@ -53,7 +55,8 @@ void plainSqlite(benchmark::State& state, const std::function<Search()>& make)
     const QByteArray list = s.list.sql.toUtf8(), totals = s.totals.sql.toUtf8();
     PlainSqlite& p = plain();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(p.rows(list.constData(), s.list.values));
+        if (!list.isEmpty())
+            benchmark::DoNotOptimize(p.rows(list.constData(), s.list.values, RecordModel::FirstRows));
         if (!totals.isEmpty())
             benchmark::DoNotOptimize(p.rows(totals.constData(), s.totals.values, 1));
     }
@@ -84,8 +87,11 @@ void registerAll()
         add("pharmacy batch search" + typed, [text] {
             return Search{StockOutDocument(StoreSide::pharmacy()).batchSearch(QStringLiteral("门诊药房"), text), {}};
         });
+        // a keystroke shows the rows; the window sums them for its totals line once typing pauses
         add("stock status quick search" + typed,
-            [text] { return fromStock(StockStatus::quickSearch(StoreSide::warehouse(), text)); });
+            [text] { return Search{fromStock(StockStatus::quickSearch(StoreSide::warehouse(), text)).list, {}}; });
+        add("stock status totals after typing" + typed,
+            [text] { return Search{{}, fromStock(StockStatus::quickSearch(StoreSide::warehouse(), text)).totals}; });
         add("repricing search" + typed, [text] {
             return Search{PriceAdjustment(hospitalDatabase(), StoreSide::warehouse()).search(text), {}};
         });

@@ -9,6 +9,7 @@ struct AppContext;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 class RecordGrid;
 
 // The stock status of one store side (TfrmYKKC / TfrmYFKC): every batch row as stored, a totals line, quick
@@ -19,11 +20,17 @@ class StockStatusWindow : public QDialog
 public:
     StockStatusWindow(AppContext& ctx, StoreSide side, QWidget* parent = nullptr);
 
+    // How long typing must pause before a quick search's totals are summed.
+    static constexpr int TotalsDelayMs = 300;
+
     // Shows the rows of `query` and its totals; printing prints them.
     void apply(const StockQuery& query);
     const StockQuery& current() const { return m_query; }
 
 private:
+    // The rows of `query`; its totals at once or, for a keystroke, once typing pauses.
+    void display(const StockQuery& query, bool totalsLater);
+    void showTotals();
     void showAll();
     void quickSearch();
     void openAdvancedQuery();
@@ -36,4 +43,5 @@ private:
     QLineEdit* m_search;
     RecordGrid* m_grid;
     QLabel* m_totals;
+    QTimer* m_totalsTimer;
 };

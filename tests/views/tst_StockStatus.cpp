@@ -175,11 +175,19 @@ void TstStockStatus::windowListsSearchesQueriesAndPrints()
     QCOMPARE(grid->model()->rowCount(), 4);
     typeInto(search, "AMX");
     QCOMPARE(grid->model()->rowCount(), 2);
+    // a keystroke's rows show at once, their totals once typing pauses
+    QCOMPARE(totals->text(), QString("合计：正在计算……"));
+    QTRY_COMPARE(totals->text(), QString("合计：记录条数[2] 数量[11.00] 批发价[5.50] 实进价[4.95] 零售价[8.80]"));
     typeInto(search, "");
     QCOMPARE(grid->model()->rowCount(), 2); // the last result stays
+    // the whole list comes back with its own totals, and a search's totals still to come do not replace them
+    typeInto(search, "AMX");
     QTest::keyClick(window.get(), Qt::Key_F3);
     QCOMPARE(grid->model()->rowCount(), 4);
     QVERIFY(search->text().isEmpty());
+    QCOMPARE(totals->text(), QString("合计：记录条数[4] 数量[18.00] 批发价[9.00] 实进价[8.10] 零售价[14.40]"));
+    QTest::qWait(StockStatusWindow::TotalsDelayMs * 2);
+    QCOMPARE(totals->text(), QString("合计：记录条数[4] 数量[18.00] 批发价[9.00] 实进价[8.10] 零售价[14.40]"));
 
     // the advanced query lists zero stock too, and the search text stays
     typeInto(search, "AMXL");

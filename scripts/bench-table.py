@@ -71,7 +71,7 @@ def goal(action, ms, ratio):
         over.append("> 2x plain")
     if "search" in action and ms > 5.0:
         over.append("> 5 ms")
-    if ("opening" in action or "screen" in action) and "open of" not in action and ms > 100.0:
+    if ("opening" in action or "screen" in action or "totals" in action) and "open of" not in action and ms > 100.0:
         over.append("> 100 ms")
     return "; ".join(over) if over else "ok"
 

@@ -99,7 +99,7 @@ void BackupWindow::restore()
 {
     if (!askYesNo(this, QStringLiteral("恢复后所有数据将被覆盖，确定继续吗？")))
         return;
-    const QString file = QDir(QDir::fromNativeSeparators(m_folder->text().trimmed())).filePath(QStringLiteral("d.mdb"));
+    const QString file = QDir(QDir::fromNativeSeparators(m_folder->text().trimmed())).filePath(backupFileName(m_ctx.db));
     // a list still reading its statement would hold the file the backup is copied into
     RecordModel::readAllToEnd();
     QString error;
@@ -144,7 +144,7 @@ bool backUpIntoFolder(QWidget* parent, Database& db, const QString& folderText)
     bool done = false;
     {
         ProgressWindow progress(parent, QStringLiteral("正在备份数据，请稍候……"));
-        done = backupDatabase(db, QDir(folder).filePath(QStringLiteral("d.mdb")), &error, progress.reporter());
+        done = backupDatabase(db, QDir(folder).filePath(backupFileName(db)), &error, progress.reporter());
     }
     if (!done) {
         if (!error.isEmpty())

@@ -1,5 +1,6 @@
 #include "admin/DatabaseBackup.h"
 
+#include "admin/ServerBackup.h"
 #include "db/Database.h"
 
 #include <QDir>
@@ -17,10 +18,6 @@ namespace {
 constexpr int StepPages = 256;
 // How often a source briefly locked by another program is tried again before the copy gives up.
 constexpr int BusyRetries = 100;
-
-// The tables every database of this program has; a file without them is not one of ours.
-const char* const RequiredTables[] = {"Public_User", "Public_UserInfo", "jb_yp",   "jb_ykf",    "yk_rk",
-                                      "yk_rkyp",     "yk_kcsub",        "yf_rk",   "yf_rkyp",   "yf_kcsub"};
 
 QByteArray fileName(const QString& path)
 {
@@ -212,18 +209,19 @@ bool passesIntegrityCheck(sqlite3* db, const CopyProgress& progress, qint64 done
 QStringList missingTables(sqlite3* db)
 {
     QStringList missing;
-    for (const char* table : RequiredTables) {
+    for (const QString& name : requiredTables()) {
+        const QByteArray table = name.toUtf8();
         sqlite3_stmt* statement = nullptr;
         bool found = false;
         if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE", -1,
                                &statement, nullptr)
             == SQLITE_OK) {
-            sqlite3_bind_text(statement, 1, table, -1, SQLITE_STATIC);
+            sqlite3_bind_text(statement, 1, table.constData(), -1, SQLITE_STATIC);
             found = sqlite3_step(statement) == SQLITE_ROW;
         }
         sqlite3_finalize(statement);
         if (!found)
-            missing << QString::fromUtf8(table);
+            missing << name;
     }
     return missing;
 }
@@ -234,8 +232,16 @@ void removeDatabaseFile(const QString& path)
         QFile::remove(path + QLatin1String(suffix));
 }
 
-// Gives a complete file its final name in one step, replacing a file of that name.
-bool moveInPlace(const QString& from, const QString& to, QString* error)
+} // namespace
+
+const QStringList& requiredTables()
+{
+    static const QStringList tables{"Public_User", "Public_UserInfo", "jb_yp",   "jb_ykf",  "yk_rk",
+                                    "yk_rkyp",     "yk_kcsub",        "yf_rk",   "yf_rkyp", "yf_kcsub"};
+    return tables;
+}
+
+bool replaceFile(const QString& from, const QString& to, QString* error)
 {
     std::error_code failure;
     std::filesystem::rename(std::filesystem::path(fileName(from).toStdString()),
@@ -248,7 +254,10 @@ bool moveInPlace(const QString& from, const QString& to, QString* error)
     return false;
 }
 
-} // namespace
+QString backupFileName(const Database& db)
+{
+    return db.dialect().isServer() ? QStringLiteral("d.dump") : QStringLiteral("d.mdb");
+}
 
 QString datedBackupFolder(const QString& dataDir, const QDate& today)
 {
@@ -257,6 +266,8 @@ QString datedBackupFolder(const QString& dataDir, const QDate& today)
 
 bool backupDatabase(Database& db, const QString& targetFile, QString* error, const CopyProgress& progress)
 {
+    if (db.dialect().isServer())
+        return ServerBackup::backup(db, targetFile, error, progress);
     sqlite3* live = handleOf(db);
     if (!live) {
         if (error)
@@ -293,7 +304,7 @@ bool backupDatabase(Database& db, const QString& targetFile, QString* error, con
             return false;
         }
     }
-    if (!moveInPlace(partial, targetFile, error)) {
+    if (!replaceFile(partial, targetFile, error)) {
         removeDatabaseFile(partial);
         return false;
     }
@@ -303,6 +314,8 @@ bool backupDatabase(Database& db, const QString& targetFile, QString* error, con
 RestoreOutcome restoreDatabase(Database& db, const QString& sourceFile, QString* error, const CopyProgress& progress,
                                const Schema::Progress& upgrade)
 {
+    if (db.dialect().isServer())
+        return ServerBackup::restore(db, sourceFile, error, progress);
     auto fail = [error](RestoreOutcome outcome, const QString& text) {
         if (error)
             *error = text;

@@ -1,6 +1,7 @@
 #include "app/AboutWindow.h"
 
 #include "app/AppContext.h"
+#include "app/DatabaseStart.h"
 #include "app/Version.h"
 #include "printing/ReportKinds.h"
 #include "ui/Messages.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QSqlRecord>
 #include <QVBoxLayout>
 
 AboutFacts AboutFacts::of(const AppContext& ctx)
@@ -21,6 +23,27 @@ AboutFacts AboutFacts::of(const AppContext& ctx)
     facts.version = QString::fromLatin1(YkyfVersion);
     facts.programFolder = QDir::toNativeSeparators(ctx.folders.program);
     facts.dataFolder = QDir::toNativeSeparators(ctx.folders.data);
+    const DatabaseSettings settings = databaseSettingsOf(ctx);
+    facts.onServer = settings.isServer();
+    if (facts.onServer) {
+        facts.databaseFile = settings.serverText() + '/' + settings.name;
+        if (!ctx.db.isOpen()) {
+            facts.engine = QStringLiteral("PostgreSQL（数据库未连接）");
+            return facts;
+        }
+        QString error;
+        bool ok = false;
+        const QList<QSqlRecord> rows = ctx.db.records(
+            {QStringLiteral("select current_setting('server_version'), pg_database_size(current_database())"), {}},
+            &error, &ok);
+        if (!ok || rows.isEmpty()) {
+            facts.engine = QStringLiteral("PostgreSQL（%1）").arg(error);
+            return facts;
+        }
+        facts.engine = QStringLiteral("PostgreSQL ") + rows.first().value(0).toString();
+        facts.databaseSize = rows.first().value(1).toLongLong();
+        return facts;
+    }
     facts.databaseFile = QDir::toNativeSeparators(ctx.databasePath());
     const QFileInfo file(ctx.databasePath());
     facts.databaseSize = file.exists() ? file.size() : -1;
@@ -35,10 +58,15 @@ AboutFacts AboutFacts::of(const AppContext& ctx)
     return facts;
 }
 
+QString AboutFacts::databaseCaption() const
+{
+    return onServer ? QStringLiteral("数据库服务器：") : QStringLiteral("数据库文件：");
+}
+
 QString AboutFacts::databaseSizeText() const
 {
     if (databaseSize < 0)
-        return QStringLiteral("（文件不存在）");
+        return onServer ? QStringLiteral("（未知）") : QStringLiteral("（文件不存在）");
     const QLocale locale(QLocale::Chinese, QLocale::China);
     if (databaseSize < 1024)
         return QStringLiteral("%1 字节").arg(databaseSize);
@@ -51,7 +79,7 @@ QStringList installationProblems(const AppContext& ctx)
 {
     QStringList problems;
     if (!ctx.db.isOpen()) {
-        problems << QStringLiteral("数据库没有打开：%1").arg(QDir::toNativeSeparators(ctx.databasePath()));
+        problems << QStringLiteral("数据库没有打开：%1").arg(AboutFacts::of(ctx).databaseFile);
     } else {
         QString error;
         bool ok = false;
@@ -103,7 +131,7 @@ AboutWindow::AboutWindow(AppContext& ctx, QWidget* parent)
     };
     addFact(QStringLiteral("lblVersion"), QStringLiteral("版本："), facts.version);
     addFact(QStringLiteral("lblDataFolder"), QStringLiteral("数据文件夹："), facts.dataFolder);
-    addFact(QStringLiteral("lblDatabase"), QStringLiteral("数据库文件："), facts.databaseFile);
+    addFact(QStringLiteral("lblDatabase"), facts.databaseCaption(), facts.databaseFile);
     addFact(QStringLiteral("lblDatabaseSize"), QStringLiteral("数据库大小："), facts.databaseSizeText());
     addFact(QStringLiteral("lblEngine"), QStringLiteral("数据库引擎："), facts.engine);
     addFact(QStringLiteral("lblProgramFolder"), QStringLiteral("程序文件夹："), facts.programFolder);

@@ -12,12 +12,15 @@ struct AboutFacts
     QString version;
     QString programFolder;
     QString dataFolder;
-    QString databaseFile;
+    bool onServer = false;
+    QString databaseFile;     // the file; on a server host:port/database
     qint64 databaseSize = -1; // bytes; -1 when there is no such file
     QString engine;           // the database engine and its version, or why it could not be asked
 
     static AboutFacts of(const AppContext& ctx);
     QString databaseSizeText() const;
+    // "数据库文件：", or "数据库服务器：" on a server
+    QString databaseCaption() const;
 };
 
 // Checks an installation without showing a window: the data folder and database are usable and every shipped file

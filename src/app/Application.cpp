@@ -25,7 +25,7 @@ int reportInstallation(const AppContext& ctx, const QString& startError)
     out << "版本：" << facts.version << '\n'
         << "程序文件夹：" << facts.programFolder << '\n'
         << "数据文件夹：" << facts.dataFolder << '\n'
-        << "数据库文件：" << facts.databaseFile << '\n'
+        << facts.databaseCaption() << facts.databaseFile << '\n'
         << "数据库大小：" << facts.databaseSizeText() << '\n'
         << "数据库引擎：" << facts.engine << '\n';
     QStringList problems = installationProblems(ctx);

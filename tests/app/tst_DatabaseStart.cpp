@@ -1,7 +1,11 @@
+#include "app/AboutWindow.h"
 #include "app/DatabaseStart.h"
+#include "support/TestProgram.h"
 #include "support/ModalDriver.h"
 #include "support/TestServer.h"
 
+#include <QFormLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QtTest>
 
@@ -46,6 +50,7 @@ class TstDatabaseStart : public QObject
 private slots:
     void quitWhenTheServerStaysAway();
     void retryOnceTheServerAnswers();
+    void aboutTellsWhichDatabaseIsUsed();
 };
 
 void TstDatabaseStart::quitWhenTheServerStaysAway()
@@ -84,6 +89,34 @@ void TstDatabaseStart::retryOnceTheServerAnswers()
     QCOMPARE(program.db.value({"select mz from Public_User where bh = ?", {"1000"}}).toString(), QStringLiteral("管理员"));
     program.db.close();
     TestServer::dropDatabase(reachable);
+}
+
+void TstDatabaseStart::aboutTellsWhichDatabaseIsUsed()
+{
+    TestProgram program;
+    const DatabaseSettings settings = databaseSettingsOf(program.ctx);
+    const bool server = settings.isServer();
+    const QString where = server ? QStringLiteral("%1:%2/%3").arg(settings.host).arg(settings.port).arg(settings.name)
+                                 : QDir::toNativeSeparators(program.ctx.databasePath());
+    const AboutFacts facts = AboutFacts::of(program.ctx);
+    QCOMPARE(facts.databaseFile, where);
+    QVERIFY(facts.databaseSize > 0);
+    const QString engine = server ? R"(^PostgreSQL \d+\.\d+)" : R"(^SQLite 3\.\d+\.\d+$)";
+    QVERIFY2(QRegularExpression(engine).match(facts.engine).hasMatch(), qPrintable(facts.engine));
+    {
+        AboutWindow window(program.ctx);
+        auto* label = window.findChild<QLabel*>("lblDatabase");
+        QVERIFY(label);
+        QCOMPARE(label->text(), where);
+        auto* form = window.findChild<QFormLayout*>();
+        QVERIFY(form);
+        auto* caption = qobject_cast<QLabel*>(form->labelForField(label));
+        QVERIFY(caption);
+        QCOMPARE(caption->text(), server ? "数据库服务器：" : "数据库文件：");
+    }
+    QVERIFY(!installationProblems(program.ctx).join('\n').contains("数据库"));
+    program.db.close();
+    QVERIFY(installationProblems(program.ctx).contains("数据库没有打开：" + where));
 }
 
 QTEST_MAIN(TstDatabaseStart)

@@ -82,8 +82,9 @@ void ModalDriver::poll()
         m_current = nullptr;
         return;
     }
-    // the upgrade window of an opening or a restore closes by itself once its work is done: nothing to answer
-    if (modal->objectName() == QStringLiteral("frmUpgrade"))
+    // the upgrade window of an opening or a restore, and the progress window of a long backup or restore, close by
+    // themselves once their work is done: nothing to answer
+    if (modal->objectName() == QStringLiteral("frmUpgrade") || modal->objectName() == QStringLiteral("progressWindow"))
         return;
     if (modal == m_current)
         return;

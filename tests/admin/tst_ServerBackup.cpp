@@ -1,0 +1,252 @@
+#include "admin/DatabaseBackup.h"
+#include "app/DatabaseStart.h"
+#include "app/MainWindow.h"
+#include "app/QuitDialog.h"
+#include "support/Fixtures.h"
+#include "support/ModalDriver.h"
+#include "support/TestProgram.h"
+#include "support/Widgets.h"
+
+#include <QtTest>
+
+namespace {
+
+QString today()
+{
+    return QDate::currentDate().toString("yyyy-MM-dd");
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// What a restore must bring back or leave alone: manufacturers, operators, and the stock-in lines with the sums
+// their documents are listed by.
+QString state(Database& db)
+{
+    QStringList parts;
+    for (const QSqlRecord& r : db.records({"select cd from jb_cd order by id", {}}))
+        parts << r.value(0).toString();
+    parts << QString::number(Fixtures::count(db, "Public_User"));
+    for (const QSqlRecord& r : db.records({"select 单据号, 行数, 数量, 零售金额 from yk_rkyp_sums order by 单据号", {}}))
+        parts << QStringLiteral("%1:%2:%3:%4").arg(r.value(0).toString(), r.value(1).toString(), r.value(2).toString(),
+                                                   r.value(3).toString());
+    return parts.join('|');
+}
+
+void addStockIn(Database& db, const QString& number, int lines)
+{
+    Fixtures::insertRow(db, "yk_rk", {{"单据号", number}, {"药库", "中心药库"}, {"时间", "2026-12-01 09:00:00"}});
+    for (int i = 1; i <= lines; ++i)
+        Fixtures::insertRow(db, "yk_rkyp", {{"单据号", number}, {"名称", "阿莫西林胶囊"}, {"数量", 10 * i}, {"零售价", 0.8}});
+}
+
+ModalDriver& runCommand(ModalDriver& driver, MainWindow& window, const QString& command)
+{
+    driver.then([](QWidget* w) { clickLater(w, "btn2"); });
+    if (command == "N026")
+        driver.answer(QMessageBox::Yes);
+    driver.answer();
+    driver.then([](QWidget* w) { clickLater(w, "btn3"); });
+    window.commandAction(command)->trigger();
+    return driver;
+}
+
+// A pg_dump that writes part of its file and fails, as one that loses the server half-way does.
+class FailingDump
+{
+public:
+    FailingDump()
+    {
+        const QString script = m_dir.filePath("pg_dump");
+        QFile f(script);
+        if (f.open(QIODevice::WriteOnly))
+            f.write("#!/bin/sh\n"
+                    "while [ $# -gt 0 ]; do [ \"$1\" = --file ] && echo partial > \"$2\"; shift; done\n"
+                    "echo 'pg_dump: error: server closed the connection unexpectedly' >&2\n"
+                    "exit 1\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", (m_dir.path() + ':').toLocal8Bit() + m_path);
+    }
+    ~FailingDump() { qputenv("PATH", m_path); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_path = qgetenv("PATH");
+};
+
+} // namespace
+
+// Backup and restore of a database on the server, through the windows and the exit dialog, and their failures.
+class TstServerBackup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void backupAndRestoreThroughTheWindows();
+    void failedRestoresLeaveTheDataAsItWas_data();
+    void failedRestoresLeaveTheDataAsItWas();
+    void aFailingBackupKeepsTheEarlierOne();
+    void anOlderBackupGetsWhatItLacks();
+};
+
+void TstServerBackup::initTestCase()
+{
+    if (!TestServer::active())
+        QSKIP("backup and restore of a server database (the file's are tested in tst_BackupRestore)");
+}
+
+void TstServerBackup::backupAndRestoreThroughTheWindows()
+{
+    TestProgram program;
+    program.logInAdministrator();
+    QVERIFY(program.db.exec({"insert into jb_cd(cd) values('备份前的厂商')", {}}));
+    addStockIn(program.db, "RK0001", 2);
+    const QString before = state(program.db);
+    const qint64 lastId = program.db.value({"select max(id) from jb_cd", {}}).toLongLong();
+    MainWindow window(program.ctx, allCommandWindows());
+
+    {
+        ModalDriver backup;
+        runCommand(backup, window, "N016");
+        QVERIFY(backup.done());
+        QCOMPARE(backup.texts, QStringList{"数据备份成功"});
+    }
+    const QString file = program.ctx.dataPath("dbbak/" + today() + "/d.dump");
+    QVERIFY(contentOf(file).startsWith("PGDMP"));
+    QCOMPARE(QDir(QFileInfo(file).path()).entryList(QDir::Files), QStringList{"d.dump"});
+
+    // the data changes after the backup: rows gone and added, a document's lines changed
+    QVERIFY(program.db.exec({"delete from jb_cd", {}}));
+    QVERIFY(program.db.exec({"insert into jb_cd(cd) values('备份后的厂商')", {}}));
+    QVERIFY(program.db.exec({"delete from yk_rkyp where 数量 = 20", {}}));
+    addStockIn(program.db, "RK0002", 1);
+    QVERIFY(state(program.db) != before);
+
+    {
+        ModalDriver restore;
+        runCommand(restore, window, "N026");
+        QVERIFY(restore.done());
+        QCOMPARE(restore.texts, (QStringList{"恢复后所有数据将被覆盖，确定继续吗？", "数据恢复成功"}));
+    }
+    QCOMPARE(state(program.db), before);
+    // the ids go on after the restored ones (as the file's do), and the document sums follow new lines again
+    QVERIFY(program.db.exec({"insert into jb_cd(cd) values('恢复后新增')", {}}));
+    QCOMPARE(program.db.value({"select max(id) from jb_cd", {}}).toLongLong(), lastId + 1);
+    addStockIn(program.db, "RK0003", 3);
+    QCOMPARE(program.db.value({"select 行数 from yk_rkyp_sums where 单据号 = 'RK0003'", {}}).toInt(), 3);
+
+    // the exit dialog's backup writes the day's file anew and ends the program
+    const QByteArray first = contentOf(file);
+    ModalDriver exit;
+    exit.then([](QWidget* w) { clickLater(w, "btn1"); });
+    QuitDialog quit(program.ctx);
+    quit.exec();
+    QVERIFY(exit.done());
+    QVERIFY2(exit.unexpected.isEmpty(), qPrintable(exit.unexpected.join('|')));
+    QCOMPARE(program.system.quitCount, 1);
+    QVERIFY(contentOf(file).startsWith("PGDMP"));
+    QVERIFY(contentOf(file) != first);
+}
+
+void TstServerBackup::failedRestoresLeaveTheDataAsItWas_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no file") << "missing" << int(RestoreOutcome::Missing) << "找不到恢复文件";
+    QTest::newRow("not a backup") << "text" << int(RestoreOutcome::Unusable) << "不是本系统的数据库备份";
+    QTest::newRow("cut off half-way") << "cut" << int(RestoreOutcome::Unusable) << "不是本系统的数据库备份";
+    // everything is dropped and made anew before the operators are found missing: the transaction ends it all
+    QTest::newRow("no operators") << "operators" << int(RestoreOutcome::Failed) << "没有操作员";
+}
+
+void TstServerBackup::failedRestoresLeaveTheDataAsItWas()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, outcome);
+    QFETCH(QString, message);
+    TestProgram program;
+    const QString file = program.ctx.dataPath("外来/d.dump");
+    QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+    QString error;
+    if (kind == "text") {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("这不是备份文件。\n").repeated(200));
+    } else if (kind == "cut" || kind == "operators") {
+        for (int i = 0; i < 2000; ++i)
+            QVERIFY(program.db.exec({"insert into jb_cd(cd, py) values(?, ?)", {QString("厂商%1").arg(i), QString(200, 'X')}}));
+        if (kind == "operators")
+            QVERIFY(program.db.exec({"delete from Public_User", {}}));
+        QVERIFY2(backupDatabase(program.db, file, &error), qPrintable(error));
+        if (kind == "cut") {
+            const QByteArray whole = contentOf(file);
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(whole.left(whole.size() / 2));
+        }
+        QVERIFY(program.db.exec({"delete from jb_cd where id > 5", {}}));
+        QVERIFY(program.db.exec({"delete from Public_User", {}}));
+        QVERIFY(Schema::seedFirstRun(program.db, &error));
+    }
+    addStockIn(program.db, "RK0001", 2);
+    const QString before = state(program.db);
+
+    QCOMPARE(int(restoreDatabase(program.db, file, &error)), outcome);
+    QVERIFY2(error.contains(message), qPrintable(error));
+    if (kind != "missing")
+        QVERIFY2(error.contains("数据没有改变"), qPrintable(error));
+    QCOMPARE(state(program.db), before);
+    QVERIFY(program.db.isOpen());
+    addStockIn(program.db, "RK0002", 1);
+    QCOMPARE(program.db.value({"select 行数 from yk_rkyp_sums where 单据号 = 'RK0002'", {}}).toInt(), 1);
+}
+
+void TstServerBackup::aFailingBackupKeepsTheEarlierOne()
+{
+    TestProgram program;
+    const QString file = program.ctx.dataPath("d.dump");
+    QString error;
+    QVERIFY2(backupDatabase(program.db, file, &error), qPrintable(error));
+    const QByteArray earlier = contentOf(file);
+    {
+        FailingDump failing;
+        QVERIFY(!backupDatabase(program.db, file, &error));
+    }
+    // the operator reads what the backup program said
+    QVERIFY2(error.contains("pg_dump") && error.contains("server closed the connection"), qPrintable(error));
+    QCOMPARE(contentOf(file), earlier);
+    QCOMPARE(QDir(program.dir()).entryList({"d.dump*"}, QDir::Files), QStringList{"d.dump"});
+}
+
+void TstServerBackup::anOlderBackupGetsWhatItLacks()
+{
+    TestProgram program;
+    const QString file = program.ctx.dataPath("旧版/d.dump");
+    QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+    QString error;
+    // a database of an older version: no document sums, no column for the operators' reminder days
+    addStockIn(program.db, "RK0001", 2);
+    QVERIFY(program.db.exec({"drop table yk_rkyp_sums", {}}));
+    QVERIFY(program.db.exec({"drop function yk_rkyp_sums_keep() cascade", {}}));
+    QVERIFY(program.db.exec({"alter table Public_User drop column dayworm", {}}));
+    QVERIFY2(backupDatabase(program.db, file, &error), qPrintable(error));
+
+    // the live database is of this version again and goes on
+    QVERIFY2(openProgramDatabase(program.ctx, &error), qPrintable(error));
+    addStockIn(program.db, "RK0002", 5);
+
+    QCOMPARE(int(restoreDatabase(program.db, file, &error)), int(RestoreOutcome::Restored));
+    QCOMPARE(Fixtures::count(program.db, "yk_rk"), 1);
+    QCOMPARE(program.db.value({"select count(*) || ':' || sum(行数) from yk_rkyp_sums", {}}).toString(), "1:2");
+    QVERIFY2(program.db.exec({"update Public_User set dayworm = 30", {}}, &error), qPrintable(error));
+    addStockIn(program.db, "RK0003", 1);
+    QCOMPARE(program.db.value({"select 行数 from yk_rkyp_sums where 单据号 = 'RK0003'", {}}).toInt(), 1);
+}
+
+QTEST_MAIN(TstServerBackup)
+#include "tst_ServerBackup.moc"

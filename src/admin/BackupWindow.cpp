@@ -1,6 +1,7 @@
 #include "admin/BackupWindow.h"
 
 #include "admin/DatabaseBackup.h"
+#include "admin/MigrationWindow.h"
 #include "app/AppContext.h"
 #include "ui/Messages.h"
 #include "ui/ProgressWindow.h"
@@ -42,6 +43,17 @@ BackupWindow::BackupWindow(AppContext& ctx, Direction direction, QWidget* parent
     path->addWidget(m_folder, 1);
     path->addWidget(m_folderButton);
     auto* buttons = new QHBoxLayout;
+    if (backup) {
+        // moving the data onto a server shared by several workstations
+        auto* migrate = new QPushButton(QStringLiteral("迁移到服务器…"));
+        migrate->setObjectName(QStringLiteral("btnMigrate"));
+        migrate->setAutoDefault(false);
+        connect(migrate, &QPushButton::clicked, this, [this] {
+            MigrationWindow window(m_ctx, this);
+            window.exec();
+        });
+        buttons->addWidget(migrate);
+    }
     buttons->addStretch();
     buttons->addWidget(m_startButton);
     buttons->addWidget(m_backButton);

@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include "admin/ServerMigration.h"
 #include "app/AboutWindow.h"
 #include "app/Accessibility.h"
 #include "app/AppContext.h"
@@ -10,12 +11,36 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QStyleFactory>
 #include <QTextStream>
 
 namespace {
 
 const QString SelfCheck = QStringLiteral("self-check");
+const QString MigrateToServer = QStringLiteral("migrate-to-server");
+
+// Copies the database file (the data folder's d.mdb, or `file`) onto the server Sys.ini names; 0 when every table
+// arrived whole.
+int migrateToServer(const AppContext& ctx, const QString& file)
+{
+    QTextStream out(stdout);
+    const QString source = file.isEmpty() ? ctx.databasePath() : file;
+    const DatabaseSettings target = databaseSettingsOf(ctx);
+    out << "迁移：" << QDir::toNativeSeparators(source) << " → " << target.serverText() << '/' << target.name << '\n';
+    out.flush();
+    QString error;
+    const bool done = ServerMigration::migrate(source, target, &error, [&out](const QString& line) {
+        out << line << '\n';
+        out.flush();
+    });
+    if (!done) {
+        out << "迁移失败：" << error << '\n';
+        return 1;
+    }
+    out << "迁移成功：每个表的行数和金额合计都已核对一致。" << '\n';
+    return 0;
+}
 
 // Reports what the about window shows and what an installation needs, without a window; 0 when all is well.
 int reportInstallation(const AppContext& ctx, const QString& startError)
@@ -50,12 +75,17 @@ void describeOptions(QCommandLineParser& options)
     options.addVersionOption();
     options.addOption({SelfCheck, QStringLiteral("检查安装：准备数据文件夹，打开或建立数据库，查看报表模板、"
                                                  "操作手册和背景图片，报告结果后退出。")});
+    options.addOption({MigrateToServer, QStringLiteral("把数据库文件（数据文件夹中的 d.mdb，或者给出的文件）迁移到 Sys.ini "
+                                                       "[Database] 指定的数据库服务器，核对后退出。")});
+    options.addPositionalArgument(QStringLiteral("文件"), QStringLiteral("迁移时的数据库文件（可省略）"),
+                                  QStringLiteral("[文件]"));
 }
 
 // The options that answer on the terminal and need no display.
 bool asksTheTerminal(int argc, char* argv[])
 {
-    static const QList<QByteArray> terminal{"-h", "--help", "--help-all", "-v", "--version", "--self-check"};
+    static const QList<QByteArray> terminal{"-h", "--help", "--help-all", "-v", "--version", "--self-check",
+                                             "--migrate-to-server"};
     for (int i = 1; i < argc; ++i) {
         if (terminal.contains(QByteArray(argv[i])))
             return true;
@@ -75,6 +105,8 @@ int answerTheTerminal(int argc, char* argv[])
     Session session;
     SystemControl system;
     AppContext ctx{db, session, ProgramFolders::ofRunningProgram(), system};
+    if (options.isSet(MigrateToServer))
+        return migrateToServer(ctx, options.positionalArguments().value(0));
     QString error;
     if (ctx.folders.prepare(&error))
         openProgramDatabase(ctx, &error);

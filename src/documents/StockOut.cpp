@@ -59,14 +59,20 @@ Statement StockOutDocument::batchSearch(const QString& store, const QString& tex
         return {};
     const QString pattern = containsPattern(text.trimmed());
     // every column of the batch row, in the order the result grid shows them
-    const QString head = QStringLiteral("select 药品编号, 名称, 批号, 生产期, 有效期, 结存, 单位, 拼音码, 五笔码, 自编码,"
-                                        " 批发价, 实进价, 零售价, 类型, 供货商, id, %2, 药品类别, 条形码 from %1"
-                                        " where 结存 <> 0 and %2 = ? and ")
-                             .arg(m_side.table("kcsub"), m_side.storeColumn());
+    const auto head = [this](const QString& store) {
+        return QStringLiteral("select 药品编号, 名称, 批号, 生产期, 有效期, 结存, 单位, 拼音码, 五笔码, 自编码,"
+                              " 批发价, 实进价, 零售价, 类型, 供货商, id, %2, 药品类别, 条形码 from %1"
+                              " where 结存 <> 0 and %3 = ? and ")
+            .arg(m_side.table("kcsub"), m_side.storeColumn(), store);
+    };
     const QString order = QStringLiteral(" order by 名称, coalesce(有效期, '') = '', 有效期, id");
     const auto select = [&](const Statement& condition, const QStringList& columns) {
         const Statement c = TextSearch::narrowed(condition, m_side.table("kcsub"), columns, text);
-        return Statement{head + c.sql + order, QVariantList{store.trimmed()} + c.values};
+        // a short text walks the store's batches in the grid's order (ix_…kcsub_pick) up to its first screen; the
+        // few batches the search index finds for a longer one are looked up by id and sorted, not walked to
+        const bool fewMatches = c.sql != condition.sql;
+        const QString storeTerm = fewMatches ? m_side.storeColumn() + QStringLiteral(" || ''") : m_side.storeColumn();
+        return Statement{head(storeTerm) + c.sql + order, QVariantList{store.trimmed()} + c.values};
     };
     if (SearchText::isBarcode(text))
         return select({QStringLiteral("(条形码 like ? escape '\\')"), {pattern}}, {"条形码"});

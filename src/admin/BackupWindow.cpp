@@ -112,8 +112,8 @@ void BackupWindow::restore()
     if (!askYesNo(this, QStringLiteral("恢复后所有数据将被覆盖，确定继续吗？")))
         return;
     const QString file = QDir(QDir::fromNativeSeparators(m_folder->text().trimmed())).filePath(backupFileName(m_ctx.db));
-    // a list still reading its statement would hold the file the backup is copied into
-    RecordModel::readAllToEnd();
+    // a list still reading its statement would hold the file the backup is copied into: every list lets it go
+    RecordModel::releaseAll();
     QString error;
     RestoreOutcome outcome;
     {

@@ -34,7 +34,16 @@ bool RecordGrid::load(Database& db, const Statement& statement, QString* error)
     if (!query.isActive())
         return false;
     m_statement = statement;
-    m_model->setQuery(std::move(query));
+    // on the file a long list is read ahead only so far and its statement let go: further rows come from the
+    // same statement run again from the row reached
+    RecordModel::Rerun rerun;
+    if (!db.dialect().isServer()) {
+        rerun = [&db, statement](int fromRow) {
+            return db.run({QStringLiteral("select * from (%1) limit -1 offset ?").arg(statement.sql),
+                           statement.values + QVariantList{fromRow}});
+        };
+    }
+    m_model->setQuery(std::move(query), std::move(rerun));
     applyColumns();
     if (m_model->rowCount() > 0)
         selectRow(0);

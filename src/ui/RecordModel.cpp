@@ -28,23 +28,39 @@ RecordModel::~RecordModel()
     liveModels().remove(this);
 }
 
-void RecordModel::readAllToEnd()
+void RecordModel::releaseAll()
 {
-    for (RecordModel* model : std::as_const(liveModels()))
-        model->fetchAll();
+    for (RecordModel* model : std::as_const(liveModels())) {
+        if (model->m_rerun)
+            model->release();
+        else
+            model->fetchAll();
+    }
 }
 
 void RecordModel::readInBackground()
 {
     append(MoreRows);
-    if (!m_atEnd)
+    if (m_atEnd)
+        return;
+    if (m_rerun && m_rows.size() >= ReadAhead)
+        release();
+    else
         m_idle->start();
 }
 
-void RecordModel::setQuery(QSqlQuery&& query)
+void RecordModel::release()
+{
+    m_idle->stop();
+    if (m_query.isActive())
+        m_query.finish();
+}
+
+void RecordModel::setQuery(QSqlQuery&& query, Rerun rerun)
 {
     beginResetModel();
     m_query = std::move(query);
+    m_rerun = std::move(rerun);
     QSqlRecord fields = m_query.record();
     fields.clearValues();
     if (fields != m_fields)
@@ -61,6 +77,7 @@ void RecordModel::clear()
 {
     beginResetModel();
     m_query = QSqlQuery();
+    m_rerun = {};
     m_fields = QSqlRecord();
     m_rows.clear();
     m_titles.clear();
@@ -73,6 +90,15 @@ QList<QVariantList> RecordModel::readRows(int wanted)
 {
     QList<QVariantList> rows;
     const int columns = m_fields.count();
+    // a statement let go runs again from the first row not read yet
+    const bool resumed = !m_atEnd && !m_query.isActive() && m_rerun;
+    if (resumed) {
+        m_query = m_rerun(int(m_rows.size()));
+        if (!m_query.isActive()) {
+            m_atEnd = true;
+            return rows;
+        }
+    }
     while (!m_atEnd && rows.size() < wanted) {
         if (!m_query.next()) {
             // the last row is in: the statement no longer holds the file
@@ -87,6 +113,8 @@ QList<QVariantList> RecordModel::readRows(int wanted)
             values << m_query.value(i);
         rows << values;
     }
+    if (resumed && !m_atEnd)
+        release();
     return rows;
 }
 

@@ -11,8 +11,10 @@
 // The rows of a statement as a grid shows them: a first screenful at once, the rest a step at a time while the
 // program is idle (or at once, as the view scrolls down, a print or an export asks for them). Each row's values are
 // kept as read, and the statement is let go once its last row is in: a list left open does not hold the file, so
-// other copies of the program can save and a restore can replace it. The fields keep the statement's names; a
-// column's title can be set.
+// other copies of the program can save and a restore can replace it. A long list is read ahead only so far: there
+// its statement is let go too, and run again from the row reached when more rows are asked for, so a list of a
+// hundred thousand batches costs the memory of a few screens until someone scrolls through it. The fields keep the
+// statement's names; a column's title can be set.
 class RecordModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -20,15 +22,21 @@ public:
     // Rows read by a load, and by each further step.
     static constexpr int FirstRows = 50;
     static constexpr int MoreRows = 200;
+    // Rows read ahead while the program is idle; a list longer than that is read further only on demand.
+    static constexpr int ReadAhead = 10000;
+
+    // Runs the statement again, its rows from the given one on.
+    using Rerun = std::function<QSqlQuery(int fromRow)>;
 
     explicit RecordModel(QObject* parent = nullptr);
     ~RecordModel() override;
 
-    // Has every model read its statement to the end, so that none holds the database any longer.
-    static void readAllToEnd();
+    // Has every model let its statement go (or read it to the end), so that none holds the database any longer.
+    static void releaseAll();
 
-    // Takes a forward-only query that has run, and reads its first rows.
-    void setQuery(QSqlQuery&& query);
+    // Takes a forward-only query that has run, and reads its first rows. Without a way to run it again, the model
+    // reads the whole statement in the background.
+    void setQuery(QSqlQuery&& query, Rerun rerun = {});
     void clear();
     // The fields of the statement, without values.
     QSqlRecord record() const { return m_fields; }
@@ -54,8 +62,11 @@ private:
     QList<QVariantList> readRows(int wanted);
     void append(int wanted);
     void readInBackground();
+    // Lets the unfinished statement go; the rows after those read come from running it again.
+    void release();
 
     QSqlQuery m_query;
+    Rerun m_rerun;
     QSqlRecord m_fields;
     QList<QVariantList> m_rows;
     QHash<int, QHash<int, QVariant>> m_titles; // column → role → title

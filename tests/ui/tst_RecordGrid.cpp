@@ -14,6 +14,7 @@ private slots:
     void readsAScreenFirstAndTheRestOnDemand_data();
     void readsAScreenFirstAndTheRestOnDemand();
     void aListLeftOpenReadsTheRestAndLetsOtherCopiesSave();
+    void aLongListIsReadAheadOnlySoFar();
     void showsTheChosenFieldsWithTitlesValuesAndColours();
 };
 
@@ -99,13 +100,58 @@ void TstRecordGrid::aListLeftOpenReadsTheRestAndLetsOtherCopiesSave()
     QCOMPARE(grid.recordAt(999).value("cd").toString(), "厂商1000");
     QVERIFY(save());
 
-    // a restore has every grid read its statement to the end at once
+    // a restore has every grid let its statement go at once; the list reads on from where it was
     QVERIFY(grid.load(program.db, {"SELECT cd FROM jb_cd ORDER BY id", {}}, nullptr));
     QVERIFY(grid.queryModel()->canFetchMore());
-    RecordModel::readAllToEnd();
-    QVERIFY(!grid.queryModel()->canFetchMore());
-    QCOMPARE(grid.rowCount(), 1001);
+    RecordModel::releaseAll();
     QVERIFY(save());
+    QStringList expected;
+    for (int i = 1; i <= 1000; ++i)
+        expected << QStringLiteral("厂商%1").arg(i);
+    expected << "另一台" << "另一台";
+    QCOMPARE(Grids::values(&grid, "cd"), expected);
+}
+
+void TstRecordGrid::aLongListIsReadAheadOnlySoFar()
+{
+    TestProgram program;
+    if (program.db.dialect().isServer())
+        QSKIP("a server hands the whole result over at once");
+    const int rows = RecordModel::ReadAhead + 500;
+    addManufacturers(program.db, rows);
+    RecordGrid grid;
+    const Statement list{"SELECT cd FROM jb_cd WHERE cd LIKE ? ORDER BY id DESC", {"厂商%"}};
+    QVERIFY(grid.load(program.db, list, nullptr));
+    Database other;
+    QString error;
+    QVERIFY2(program.openAgain(other, &error), qPrintable(error));
+    QVERIFY(other.exec({"PRAGMA busy_timeout = 0", {}}));
+
+    // left alone, the grid reads ahead so far and lets the file go with rows still to come
+    QTRY_VERIFY(grid.rowCount() >= RecordModel::ReadAhead);
+    const int ahead = grid.rowCount();
+    QVERIFY(ahead < RecordModel::ReadAhead + RecordModel::MoreRows);
+    QVERIFY(other.exec({"DELETE FROM jb_cd WHERE cd = ?", {"厂商1"}}));
+    QVERIFY(grid.queryModel()->canFetchMore());
+    QTest::qWait(50);
+    QCOMPARE(grid.rowCount(), ahead);
+
+    // stepping past the last row read runs the statement again from there, and lets it go again
+    grid.moveLast();
+    QCOMPARE(grid.rowCount(), rows - 1);
+    QCOMPARE(grid.recordAt(ahead - 1).value("cd").toString(), QStringLiteral("厂商%1").arg(rows - ahead + 1));
+    QCOMPARE(grid.recordAt(ahead).value("cd").toString(), QStringLiteral("厂商%1").arg(rows - ahead));
+    QCOMPARE(grid.recordAt(rows - 2).value("cd").toString(), "厂商2");
+    QVERIFY(!grid.queryModel()->canFetchMore());
+    QVERIFY(other.exec({"DELETE FROM jb_cd WHERE cd = ?", {"厂商2"}}));
+
+    // a step past the read-ahead in a fresh load reads one more step, not the rest
+    QVERIFY(grid.load(program.db, list, nullptr));
+    QTRY_COMPARE(grid.rowCount(), ahead);
+    grid.selectRow(grid.rowCount() - 1);
+    grid.moveNext();
+    QCOMPARE(grid.rowCount(), ahead + RecordModel::MoreRows);
+    QVERIFY(other.exec({"DELETE FROM jb_cd WHERE cd = ?", {"厂商3"}}));
 }
 
 void TstRecordGrid::showsTheChosenFieldsWithTitlesValuesAndColours()

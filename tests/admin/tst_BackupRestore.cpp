@@ -222,8 +222,10 @@ void TstBackupRestore::aRestoreGoesThroughBesideALongList()
         QCOMPARE(restore.texts, (QStringList{"恢复后所有数据将被覆盖，确定继续吗？", "数据恢复成功"}));
     }
     QCOMPARE(program.db.value({"SELECT COUNT(*) FROM jb_cd", {}}).toInt(), backedUp);
-    // the list keeps every row it showed before, in its order
-    QCOMPARE(Grids::values(grid, "cd"), before);
+    // the list keeps the rows it showed before and reads on from the restored file, in its order
+    const QStringList after = Grids::values(grid, "cd");
+    QCOMPARE(after.mid(0, RecordModel::FirstRows), before.mid(0, RecordModel::FirstRows));
+    QCOMPARE(after, manufacturers(program.db));
 }
 
 void TstBackupRestore::pickedFoldersAreUsedAndRemembered()

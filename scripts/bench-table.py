@@ -14,6 +14,9 @@ import sys
 UNITS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1000.0}
 # programs run a second time on the older file, upgraded by their own opening: the first session after an upgrade
 AFTER_UPGRADE = {"bench_Saves"}
+# actions that open a window or show a list with its totals line (the first screen and the totals)
+WINDOWS = ("opening", "screen", "totals", "view", "ledger", "paymentquery", "stockcard", "statisticsyearrun",
+           "batchdetail", "detail")
 
 
 def run(folder, keep):
@@ -67,11 +70,12 @@ def goal(action, ms, ratio):
     """The goals: a keystroke search within 5 ms, a window's first screen and totals within 100 ms, no action
     above twice its plain formulation. Judged on CPU time, which a busy machine does not inflate."""
     over = []
+    name = action.lower()
     if ratio is not None and ratio > 2.0:
         over.append("> 2x plain")
-    if "search" in action and ms > 5.0:
+    if "search" in name and ms > 5.0:
         over.append("> 5 ms")
-    if ("opening" in action or "screen" in action or "totals" in action) and "open of" not in action and ms > 100.0:
+    if "search" not in name and any(w in name for w in WINDOWS) and ms > 100.0:
         over.append("> 100 ms")
     return "; ".join(over) if over else "ok"
 

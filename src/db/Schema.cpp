@@ -113,10 +113,11 @@ QStringList buildExtras()
           << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1ckyp_mc ON %1ckyp(名称)").arg(p)
           << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1kcsub_mc ON %1kcsub(名称, 批号)").arg(p)
           << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1kcsub_yxq ON %1kcsub(有效期)").arg(p)
-          // a batch search of one or two letters, which matches much of the stock, lists the store's batches in
-          // stock in the order the issue grid shows them and stops at its first screen
-          << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1kcsub_pick ON %1kcsub(%2, 名称, (coalesce(有效期, '') = ''),"
-                            " 有效期, id) WHERE 结存 <> 0")
+          // a batch search of one or two letters, which matches much of the stock, walks the store's batches in
+          // the order the issue grid shows them and stops at its first screen. Keyed by the store as that search
+          // alone spells it (`store || ''`): the store's totals and lists keep their scan of the table
+          << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1kcsub_order ON %1kcsub((%2 || ''), 名称,"
+                            " (coalesce(有效期, '') = ''), 有效期, id)")
                  .arg(p, p == QLatin1String("yk_") ? QStringLiteral("药库") : QStringLiteral("药房"))
           << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1tj_sj ON %1tj(时间)").arg(p)
           << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1tj_mc ON %1tj(名称)").arg(p);

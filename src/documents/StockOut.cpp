@@ -68,10 +68,11 @@ Statement StockOutDocument::batchSearch(const QString& store, const QString& tex
     const QString order = QStringLiteral(" order by 名称, coalesce(有效期, '') = '', 有效期, id");
     const auto select = [&](const Statement& condition, const QStringList& columns) {
         const Statement c = TextSearch::narrowed(condition, m_side.table("kcsub"), columns, text);
-        // a short text walks the store's batches in the grid's order (ix_…kcsub_pick) up to its first screen; the
-        // few batches the search index finds for a longer one are looked up by id and sorted, not walked to
+        // a short text walks the store's batches in the grid's order (ix_…kcsub_order, keyed by `store || ''`) up
+        // to its first screen; the few batches the search index finds for a longer one are looked up by id and
+        // sorted, not walked to
         const bool fewMatches = c.sql != condition.sql;
-        const QString storeTerm = fewMatches ? m_side.storeColumn() + QStringLiteral(" || ''") : m_side.storeColumn();
+        const QString storeTerm = fewMatches ? m_side.storeColumn() : m_side.storeColumn() + QStringLiteral(" || ''");
         return Statement{head(storeTerm) + c.sql + order, QVariantList{store.trimmed()} + c.values};
     };
     if (SearchText::isBarcode(text))

@@ -126,8 +126,8 @@ QString Dialect::indexDefinition(const QString& sql) const
 {
     if (!isServer())
         return sql;
-    // ON table(a || b) → ON table((a || b))
-    static const QRegularExpression expression(QStringLiteral(R"(\bON (\w+)\((.*\|\|.*)\)$)"),
+    // ON table(a || b) → ON table((a || b)); an index of several columns writes its expressions in parentheses
+    static const QRegularExpression expression(QStringLiteral(R"(\bON (\w+)\(([^,]*\|\|[^,]*)\)$)"),
                                                QRegularExpression::UseUnicodePropertiesOption);
     QString s = sql;
     s.replace(expression, QStringLiteral("ON \\1((\\2))"));

@@ -9,8 +9,17 @@
 #include <memory>
 
 namespace {
+
 QAtomicInt connectionCounter;
+
+QString unreachableText(const DatabaseSettings& settings, const QSqlError& error)
+{
+    return QStringLiteral("无法连接数据库服务器 %1（数据库 %2）。请检查服务器是否已经启动、网络是否畅通，"
+                          "以及 Sys.ini 中 [Database] 的设置。\n（%3）")
+        .arg(settings.serverText(), settings.name, error.text().trimmed());
 }
+
+} // namespace
 
 QString containsPattern(const QString& text)
 {
@@ -112,23 +121,24 @@ bool Database::openServer(const DatabaseSettings& settings, QString* error)
         db.setDatabaseName(settings.name);
         db.setUserName(settings.user);
         db.setPassword(settings.password);
-        QStringList options{QStringLiteral("connect_timeout=10")};
+        // the server's notices (an index already there…) are no news for the operator nor the log
+        QStringList options{QStringLiteral("connect_timeout=10"),
+                            QStringLiteral("options='-c client_min_messages=warning'")};
         if (!settings.service.isEmpty())
             options << QStringLiteral("service=%1").arg(settings.service);
         db.setConnectOptions(options.join(';'));
         if (!db.open()) {
             if (error)
-                *error = QStringLiteral("无法连接数据库服务器 %1（数据库 %2）。请检查服务器是否已经启动、网络是否畅通，"
-                                        "以及 Sys.ini 中 [Database] 的设置。\n（%3）")
-                             .arg(settings.serverText(), settings.name, db.lastError().text().trimmed());
+                *error = unreachableText(settings, db.lastError());
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(m_name);
             return false;
         }
     }
     m_path.clear();
+    m_server = settings;
     m_dialect = Dialect(Dialect::Server);
-    if (!Schema::ensure(*this, error)) {
+    if (!setBusyTimeout(BusyTimeoutMs, error) || !Schema::ensure(*this, error)) {
         close();
         return false;
     }
@@ -138,6 +148,8 @@ bool Database::openServer(const DatabaseSettings& settings, QString* error)
 void Database::close()
 {
     dropPrepared();
+    m_inTransaction = false;
+    m_lost = false;
     if (!QSqlDatabase::contains(m_name))
         return;
     {
@@ -159,6 +171,8 @@ QSqlDatabase Database::connection() const
 
 QSqlQuery Database::run(const Statement& statement, QString* error, bool forwardOnly) const
 {
+    if (!reconnectIfLost(error))
+        return QSqlQuery();
     if (!isOpen()) {
         if (error)
             *error = QStringLiteral("数据库没有打开：%1").arg(m_path);
@@ -171,6 +185,7 @@ QSqlQuery Database::run(const Statement& statement, QString* error, bool forward
     // they are
     if (m_dialect.isServer() && s.values.isEmpty()) {
         if (!query.exec(s.sql)) {
+            noteFailure(query.lastError());
             if (error)
                 *error = m_dialect.describe(query.lastError());
             return QSqlQuery();
@@ -178,6 +193,7 @@ QSqlQuery Database::run(const Statement& statement, QString* error, bool forward
         return query;
     }
     if (!query.prepare(s.sql)) {
+        noteFailure(query.lastError());
         if (error)
             *error = m_dialect.describe(query.lastError());
         return QSqlQuery();
@@ -185,6 +201,7 @@ QSqlQuery Database::run(const Statement& statement, QString* error, bool forward
     for (const QVariant& value : s.values)
         query.addBindValue(value);
     if (!query.exec()) {
+        noteFailure(query.lastError());
         if (error)
             *error = m_dialect.describe(query.lastError());
         return QSqlQuery();
@@ -192,13 +209,37 @@ QSqlQuery Database::run(const Statement& statement, QString* error, bool forward
     return query;
 }
 
+void Database::noteFailure(const QSqlError& error) const
+{
+    if (m_dialect.isServer() && connectionLost(error))
+        m_lost = true;
+}
+
+bool Database::reconnectIfLost(QString* error) const
+{
+    if (!m_lost || m_inTransaction || !QSqlDatabase::contains(m_name))
+        return true;
+    QSqlDatabase db = connection();
+    // the statements prepared on the broken connection went with it
+    m_serverQuery = QSqlQuery();
+    db.close();
+    if (!db.open()) {
+        if (error)
+            *error = unreachableText(m_server, db.lastError());
+        return false;
+    }
+    QSqlQuery timeout(db);
+    if (!timeout.exec(m_dialect.busyTimeout(m_busyTimeoutMs).sql)) {
+        if (error)
+            *error = m_dialect.describe(timeout.lastError());
+        return false;
+    }
+    m_lost = false;
+    return true;
+}
+
 QSqlQuery* Database::runPrepared(const Statement& statement, QString* error) const
 {
-    if (!isOpen()) {
-        if (error)
-            *error = QStringLiteral("数据库没有打开：%1").arg(m_path);
-        return nullptr;
-    }
     if (m_dialect.isServer()) {
         // the server's statements are translated and run one by one (see run())
         QSqlQuery query = run(statement, error);
@@ -206,6 +247,11 @@ QSqlQuery* Database::runPrepared(const Statement& statement, QString* error) con
             return nullptr;
         m_serverQuery = std::move(query);
         return &m_serverQuery;
+    }
+    if (!isOpen()) {
+        if (error)
+            *error = QStringLiteral("数据库没有打开：%1").arg(m_path);
+        return nullptr;
     }
     QSqlQuery* query = m_prepared.value(statement.sql);
     if (!query) {
@@ -303,4 +349,56 @@ bool Database::hasRows(const Statement& statement, QString* error, bool* ok) con
     const bool found = query->next();
     release(query);
     return found;
+}
+
+bool Database::begin(QString* error)
+{
+    const QStringList statements = m_dialect.beginWriting();
+    // a connection found broken when the transaction begins has done nothing yet: connect again and begin anew
+    for (int attempt = 0;; ++attempt) {
+        QString failure;
+        if (exec({statements.first(), {}}, &failure))
+            break;
+        if (!m_lost || attempt > 0) {
+            if (error)
+                *error = failure;
+            return false;
+        }
+    }
+    m_inTransaction = true;
+    for (const QString& sql : statements.mid(1)) {
+        if (!exec({sql, {}}, error)) {
+            // begun, but its turn did not come: end what was begun
+            rollback();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Database::commit(QString* error)
+{
+    if (!exec({QStringLiteral("COMMIT"), {}}, error)) {
+        // a commit the connection broke off is rolled back by the server; on the file the transaction stays
+        // open for the rollback that follows
+        if (m_lost)
+            m_inTransaction = false;
+        return false;
+    }
+    m_inTransaction = false;
+    return true;
+}
+
+void Database::rollback()
+{
+    exec({QStringLiteral("ROLLBACK"), {}});
+    m_inTransaction = false;
+}
+
+bool Database::setBusyTimeout(int ms, QString* error)
+{
+    if (!exec(m_dialect.busyTimeout(ms), error))
+        return false;
+    m_busyTimeoutMs = ms;
+    return true;
 }

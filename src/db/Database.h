@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/DatabaseSettings.h"
 #include "db/Dialect.h"
 #include "db/Schema.h"
 #include "db/Statement.h"
@@ -10,8 +11,6 @@
 #include <QSqlRecord>
 #include <QVariant>
 
-struct DatabaseSettings;
-
 // The one connection to the program's database file. Every statement goes through here with bound values.
 class Database
 {
@@ -21,7 +20,8 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    // How long a statement waits for another copy of the program that holds the file before it fails.
+    // How long a statement waits for another copy of the program that holds the file before it fails; on a
+    // server, also how long a write waits for its turn behind another workstation's.
     static constexpr int BusyTimeoutMs = 30000;
 
     // Opens the file, creating it with the full schema and the first-run content when it does not exist;
@@ -29,7 +29,9 @@ public:
     // it holds no operator yet); `progress` hears that work when there is any (see Schema::Progress).
     bool open(const QString& path, QString* error, const Schema::Progress& progress = {});
     // Connects to a database server instead (several workstations on one stock); an empty database gets the
-    // schema and the first-run content, an existing one what it lacks.
+    // schema and the first-run content, an existing one what it lacks. A connection that breaks (the server
+    // stopped, the network down) fails the statement it broke and the rest of its transaction; the next statement
+    // outside a transaction connects again with the same settings first.
     bool openServer(const DatabaseSettings& settings, QString* error);
     void close();
     bool isOpen() const;
@@ -48,6 +50,15 @@ public:
     QVariant value(const Statement& statement, QString* error = nullptr, bool* ok = nullptr) const;
     bool hasRows(const Statement& statement, QString* error = nullptr, bool* ok = nullptr) const;
 
+    // A write that takes its turn: one at a time among all copies of the program and workstations on the
+    // database, so that what it reads (the day's last document number, a batch row's stock) stays true until it
+    // commits. Used through Transaction.
+    bool begin(QString* error = nullptr);
+    bool commit(QString* error = nullptr);
+    void rollback();
+    // How long a statement, or a write waiting for its turn, waits for another copy before it fails as busy.
+    bool setBusyTimeout(int ms, QString* error = nullptr);
+
     QSqlDatabase connection() const;
     QString connectionName() const { return m_name; }
 
@@ -57,6 +68,10 @@ private:
     // its lines does not compile them again. Null on error. The caller finishes the query before returning.
     QSqlQuery* runPrepared(const Statement& statement, QString* error) const;
     void dropPrepared() const;
+    // On the server: notes a failure that broke the connection, and connects again before the next statement
+    // outside a transaction (a transaction the break cut off only fails to its end).
+    void noteFailure(const QSqlError& error) const;
+    bool reconnectIfLost(QString* error) const;
     // Ends a query runPrepared() gave.
     void release(QSqlQuery* query) const;
 
@@ -65,6 +80,10 @@ private:
     Dialect m_dialect;
     mutable QHash<QString, QSqlQuery*> m_prepared;
     mutable QSqlQuery m_serverQuery;
+    DatabaseSettings m_server;
+    int m_busyTimeoutMs = BusyTimeoutMs;
+    bool m_inTransaction = false;
+    mutable bool m_lost = false;
 };
 
 // The error as the operator should read it: in Chinese, saying what became of the work.

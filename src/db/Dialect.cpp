@@ -50,8 +50,6 @@ Statement Dialect::translate(const Statement& statement) const
     if (!isServer())
         return statement;
     Statement s = statement;
-    if (s.sql.trimmed().compare(QStringLiteral("BEGIN IMMEDIATE"), Qt::CaseInsensitive) == 0)
-        return {QStringLiteral("BEGIN"), {}};
 
     // a code search narrowed through the file's trigram tables: the server's trigram indexes serve the search's
     // own `like` conditions, so the narrowing and its value go
@@ -158,6 +156,20 @@ QStringList Dialect::schemaPreamble() const
     };
 }
 
+QStringList Dialect::beginWriting() const
+{
+    if (!isServer())
+        return {QStringLiteral("BEGIN IMMEDIATE")};
+    return {QStringLiteral("BEGIN"), QStringLiteral("select pg_advisory_xact_lock(7919002)")};
+}
+
+Statement Dialect::busyTimeout(int ms) const
+{
+    // a number of ours, not a value from outside: neither statement takes a bound value
+    const QString sql = isServer() ? QStringLiteral("set lock_timeout = %1") : QStringLiteral("pragma busy_timeout = %1");
+    return {sql.arg(ms), {}};
+}
+
 QString Dialect::describe(const QSqlError& error) const
 {
     return isServer() ? serverErrorText(error) : errorText(error);
@@ -173,8 +185,7 @@ QString serverErrorText(const QSqlError& error)
         return QStringLiteral("要保存的数据与数据库中已有的数据冲突（例如单据号重复）。") + unchanged;
     if (code == QLatin1String("40001") || code == QLatin1String("40P01") || code == QLatin1String("55P03"))
         return QStringLiteral("数据库正忙：另一台电脑正在修改同样的数据。") + unchanged + QStringLiteral("请稍后再试。");
-    if (code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") || code.isEmpty()
-            && error.type() == QSqlError::ConnectionError)
+    if (connectionLost(error))
         return QStringLiteral("与数据库服务器的连接中断。") + unchanged + QStringLiteral("请检查网络和服务器后再试。\n（%1）")
             .arg(text);
     if (code == QLatin1String("P0001")) // a message of ours raised by a trigger
@@ -184,4 +195,11 @@ QString serverErrorText(const QSqlError& error)
     if (code == QLatin1String("42501"))
         return QStringLiteral("数据库用户没有写入这些数据的权限。") + unchanged + QStringLiteral("\n（%1）").arg(text);
     return QStringLiteral("数据库操作失败。") + unchanged + QStringLiteral("\n（%1）").arg(text);
+}
+
+bool connectionLost(const QSqlError& error)
+{
+    const QString code = error.nativeErrorCode();
+    return code.isEmpty() || code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01")
+           || code == QLatin1String("57P02") || code == QLatin1String("57P03");
 }

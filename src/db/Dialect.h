@@ -18,7 +18,7 @@ public:
     bool isServer() const { return m_engine == Server; }
 
     // A statement as this engine spells it: on the server `like` compares without regard to ASCII case (as on the
-    // file), an immediate transaction is a plain one, and the trigram narrowing of a code search is left to the
+    // file), and the trigram narrowing of a code search is left to the
     // server's own trigram indexes (its value dropped with it).
     Statement translate(const Statement& statement) const;
 
@@ -41,6 +41,13 @@ public:
     // add the functions the file's statements use that the server lacks. Empty on the file.
     QStringList schemaPreamble() const;
 
+    // The statements that begin a write transaction which takes its turn among every connection writing to the
+    // database: the file's immediate transaction; on the server a transaction that first waits for a
+    // transaction-wide lock all writers share (the same key for every workstation).
+    QStringList beginWriting() const;
+    // The statement that makes lock waits give up after `ms` milliseconds.
+    Statement busyTimeout(int ms) const;
+
     // The error as the operator should read it: in Chinese, saying what became of the work.
     QString describe(const QSqlError& error) const;
 
@@ -50,3 +57,6 @@ private:
 
 // The server's error as the operator should read it (SQLSTATE codes).
 QString serverErrorText(const QSqlError& error);
+// Whether the server's error says the connection broke: the server ending it (shut down, the session
+// terminated) or the client library finding it gone, which gives no SQLSTATE of the server's.
+bool connectionLost(const QSqlError& error);

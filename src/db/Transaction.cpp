@@ -3,13 +3,13 @@
 Transaction::Transaction(Database& db, QString* error)
     : m_db(db)
 {
-    m_active = m_db.exec({QStringLiteral("BEGIN IMMEDIATE"), {}}, error);
+    m_active = m_db.begin(error);
 }
 
 Transaction::~Transaction()
 {
     if (m_active)
-        m_db.exec({QStringLiteral("ROLLBACK"), {}});
+        m_db.rollback();
 }
 
 bool Transaction::commit(QString* error)
@@ -19,7 +19,7 @@ bool Transaction::commit(QString* error)
             *error = QStringLiteral("事务没有开始，数据没有保存。");
         return false;
     }
-    if (!m_db.exec({QStringLiteral("COMMIT"), {}}, error))
+    if (!m_db.commit(error))
         return false;
     m_active = false;
     return true;

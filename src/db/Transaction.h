@@ -2,7 +2,7 @@
 
 #include "db/Database.h"
 
-// Begins an immediate transaction on construction; rolls back on destruction unless commit() ran.
+// Begins a write transaction (see Database::begin) on construction; rolls back on destruction unless commit() ran.
 // Every action that writes more than one statement runs inside one of these.
 class Transaction
 {

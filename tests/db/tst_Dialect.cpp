@@ -32,7 +32,6 @@ void TstDialect::serverSpelling_data()
     QTest::newRow("quoted text untouched") << "select 'like' where lb like '%like%'"
                                            << "select 'like' where lb ilike '%like%'";
     QTest::newRow("words containing like") << "select likely, unlike from t" << "select likely, unlike from t";
-    QTest::newRow("immediate transaction") << "BEGIN IMMEDIATE" << "BEGIN";
     QTest::newRow("commit") << "COMMIT" << "COMMIT";
 }
 

@@ -86,6 +86,7 @@ private slots:
     void quantityBoxesTakeOnlyDigitsAndPoint();
     void stocktakeUsesTheStocktakeSupplier();
     void failedSaveKeepsTheDocumentOpen();
+    void connectionLostDuringSaveKeepsTheDocumentAndReconnects();
     void cancelledDocumentLeavesNoTraceAndItsNumberIsReused();
     void pharmacyOffersPharmaciesAndCountsOnlyTheDocumentsStore();
     void supplierPickListSelectsInTheHeader();
@@ -351,7 +352,7 @@ void TstStockInWindow::failedSaveKeepsTheDocumentOpen()
     typeInto(edit(&window, "edt7"), "5");
     typeInto(edit(&window, "edt18"), "B9");
     QTest::keyClick(&window, Qt::Key_F9);
-    QVERIFY(p.db.exec({"create trigger no_room before insert on yk_kcsub begin select raise(abort, '磁盘已满'); end", {}}));
+    const Statement makeRoom = refuseWrites(p.db, "no_room", "insert", "yk_kcsub", "磁盘已满");
 
     driver.answer();
     QTest::keyClick(&window, Qt::Key_F3);
@@ -364,11 +365,59 @@ void TstStockInWindow::failedSaveKeepsTheDocumentOpen()
     for (const char* table : {"yk_rk", "yk_rkyp", "jb_ghsfk", "yk_kcsub"})
         QCOMPARE(count(p.db, table), 0);
 
-    QVERIFY(p.db.exec({"drop trigger no_room", {}}));
+    QVERIFY(p.db.exec(makeRoom));
     driver.answer();
     QTest::keyClick(&window, Qt::Key_F3);
     QCOMPARE(driver.texts.value(1), QString("数据存储成功！"));
     QCOMPARE(count(p.db, "yk_kcsub", "结存 = 5 and 批号 = 'B9'"), 1);
+}
+
+void TstStockInWindow::connectionLostDuringSaveKeepsTheDocumentAndReconnects()
+{
+    if (!TestServer::active())
+        QSKIP("a connection to a database server");
+    TestProgram& p = *m_program;
+    StockInWindow window(p.ctx, StoreSide::warehouse());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    ModalDriver driver;
+    driver.then(confirmHeader());
+    QTest::keyClick(&window, Qt::Key_F2);
+    pickDrug(&window, "AMX");
+    typeInto(edit(&window, "edt7"), "5");
+    typeInto(edit(&window, "edt18"), "B9");
+    QTest::keyClick(&window, Qt::Key_F9);
+    // the server ends the session in the middle of the save, after the document's lines and header went in, as
+    // a server stopped at that moment would
+    QVERIFY(p.db.exec({"create function end_session() returns trigger language plpgsql as"
+                       " $$ begin perform pg_terminate_backend(pg_backend_pid()); return new; end $$", {}}));
+    QVERIFY(p.db.exec({"create trigger end_session before insert on yk_kcsub for each row execute function end_session()",
+                       {}}));
+
+    driver.answer();
+    QTest::keyClick(&window, Qt::Key_F3);
+    QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join('\n')));
+    QVERIFY2(driver.texts.value(0).contains("与数据库服务器的连接中断"), qPrintable(driver.texts.value(0)));
+    QCOMPARE(control<QTableView>(&window, "dbgrd1")->model()->rowCount(), 1);
+    QVERIFY(control<QPushButton>(&window, "btnSave")->isEnabled());
+    QCOMPARE(edit(&window, "edt1")->text(), todayNumber(10001));
+    // the program is connected again for its next statement; nothing of the document was stored
+    for (const char* table : {"yk_rk", "yk_rkyp", "jb_ghsfk", "yk_kcsub"})
+        QCOMPARE(count(p.db, table), 0);
+    QVERIFY(p.db.exec({"drop trigger end_session on yk_kcsub", {}}));
+
+    // the server ends the session again while the window waits (restarted meanwhile): the save connects anew
+    const QVariant session = p.db.value({"select pg_backend_pid()", {}});
+    Database other;
+    QString error;
+    QVERIFY2(p.openAgain(other, &error), qPrintable(error));
+    QVERIFY(other.value({"select pg_terminate_backend(?, 5000)", {session}}).toBool());
+    driver.answer();
+    QTest::keyClick(&window, Qt::Key_F3);
+    QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join('\n')));
+    QCOMPARE(driver.texts.value(1), QString("数据存储成功！"));
+    QCOMPARE(count(p.db, "yk_kcsub", "结存 = 5 and 批号 = 'B9'"), 1);
+    QCOMPARE(count(other, "yk_rk"), 1);
 }
 
 void TstStockInWindow::cancelledDocumentLeavesNoTraceAndItsNumberIsReused()

@@ -1,10 +1,12 @@
 // A small command-line program of the test suite that books documents through the document logic, the way
 // the stock windows do, so that tests can kill it, run several copies at once and inspect the file after.
 //
-//   ykyf_saver open <d.mdb>                  opens (creating) the database and exits
-//   ykyf_saver book <d.mdb> <seed> <count> [wait]
+//   ykyf_saver open <database>               opens (creating) the database and exits
+//   ykyf_saver book <database> <seed> <count> [wait]
 //                                            books <count> documents (0: until killed); with [wait] a busy
-//                                            file is waited for only that many milliseconds
+//                                            database is waited for only that many milliseconds
+//
+// <database> is a d.mdb, or a Sys.ini whose [Database] section names a server.
 //
 // `book` prints "ready" once the database is open, then one line per document, and at the end
 // "docs=<saved> lines=<lines saved> short=<refused for short stock> failed=<other failures>
@@ -18,6 +20,7 @@
 #include "documents/NumberText.h"
 #include "documents/StockIn.h"
 #include "documents/StockOut.h"
+#include "support/Saver.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
@@ -201,18 +204,18 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        QTextStream(stderr) << "usage: ykyf_saver open|book <d.mdb> [seed count]" << Qt::endl;
+        QTextStream(stderr) << "usage: ykyf_saver open|book <d.mdb|Sys.ini> [seed count [wait]]" << Qt::endl;
         return 2;
     }
     Database db;
     QString error;
-    if (!db.open(args.at(2), &error)) {
+    if (!Saver::open(db, args.at(2), &error)) {
         QTextStream(stderr) << "open failed: " << error << Qt::endl;
         return 1;
     }
     if (args.at(1) == QStringLiteral("open"))
         return 0;
-    if (args.size() > 5 && !db.exec({QStringLiteral("pragma busy_timeout = %1").arg(args.at(5).toInt()), {}}, &error)) {
+    if (args.size() > 5 && !db.setBusyTimeout(args.at(5).toInt(), &error)) {
         QTextStream(stderr) << "busy timeout not set: " << error << Qt::endl;
         return 1;
     }

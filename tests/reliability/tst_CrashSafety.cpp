@@ -6,7 +6,8 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
-// A program killed (SIGKILL) at any moment leaves every document whole or absent, and a file it can start from.
+// A program killed (SIGKILL) at any moment leaves every document whole or absent, and a database (file or
+// server) it can start from.
 class TstCrashSafety : public QObject
 {
     Q_OBJECT
@@ -17,14 +18,13 @@ private slots:
 
 void TstCrashSafety::killedDuringSavesLeavesEveryDocumentWholeOrAbsent()
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("d.mdb");
-    QVERIFY(Saver::createFile(path));
+    Saver::Place place;
+    QVERIFY(place.create());
     QRandomGenerator random(20261212);
     const int rounds = Saver::rounds(15);
     int saves = 0;
     for (int round = 0; round < rounds; ++round) {
-        std::unique_ptr<QProcess> saver(Saver::start({"book", path, QString::number(round), "0"}));
+        std::unique_ptr<QProcess> saver(Saver::start({"book", place.where(), QString::number(round), "0"}));
         QVERIFY2(saver->waitForStarted(), qPrintable(saver->errorString()));
         // now during the start, mostly in the middle of saving
         QTest::qWait(random.bounded(20, 600));
@@ -34,13 +34,13 @@ void TstCrashSafety::killedDuringSavesLeavesEveryDocumentWholeOrAbsent()
 
         Database db;
         QString error;
-        QVERIFY2(db.open(path, &error), qPrintable(QString("round %1: %2").arg(round).arg(error)));
+        QVERIFY2(place.open(db, &error), qPrintable(QString("round %1: %2").arg(round).arg(error)));
         const QStringList faults = StockAudit::faults(db);
         QVERIFY2(faults.isEmpty(), qPrintable(QString("round %1:\n").arg(round) + faults.join('\n')));
     }
     // the rounds did book documents, and these are all still there
     Database db;
-    QVERIFY(db.open(path, nullptr));
+    QVERIFY(place.open(db));
     const int stored = Fixtures::count(db, "yk_rk") + Fixtures::count(db, "yk_ck") + Fixtures::count(db, "yf_rk")
                        + Fixtures::count(db, "yf_ck");
     QVERIFY2(saves > 0, "no save finished before the kills");
@@ -60,9 +60,8 @@ void TstCrashSafety::killedDuringFirstStartLeavesNothingOrEverything()
     QRandomGenerator random(1212);
     const int rounds = Saver::rounds(15);
     for (int round = 0; round < rounds; ++round) {
-        QTemporaryDir dir;
-        const QString path = dir.filePath("d.mdb");
-        std::unique_ptr<QProcess> saver(Saver::start({"open", path}));
+        const Saver::Place place;
+        std::unique_ptr<QProcess> saver(Saver::start({"open", place.where()}));
         QVERIFY(saver->waitForStarted());
         QTest::qWait(random.bounded(0, 120));
         saver->kill(); // SIGKILL, unless it finished first
@@ -72,13 +71,14 @@ void TstCrashSafety::killedDuringFirstStartLeavesNothingOrEverything()
         // the next start finds a file it can log in to, with the first-run content exactly once
         Database db;
         QString error;
-        QVERIFY2(db.open(path, &error), qPrintable(error));
-        QCOMPARE(db.value({"select group_concat(bh) from Public_User", {}}).toString(), QString("1000"));
+        QVERIFY2(place.open(db, &error), qPrintable(error));
+        QCOMPARE(Fixtures::count(db, "Public_User"), 1);
+        QCOMPARE(db.value({"select bh from Public_User", {}}).toString(), QString("1000"));
         QCOMPARE(Fixtures::count(db, "jb_ykf"), 3);
         QCOMPARE(Fixtures::count(db, "jb_dw"), 8);
         QCOMPARE(Fixtures::count(db, "jb_lx"), 4);
         QCOMPARE(Fixtures::count(db, "jb_ypbh"), 1);
-        QCOMPARE(db.value({"pragma integrity_check", {}}).toString(), QString("ok"));
+        QVERIFY(StockAudit::faults(db).isEmpty());
     }
 }
 

@@ -37,7 +37,7 @@ void expectNone(Database& db, const QString& what, const QString& sql, QStringLi
 // the row's `rowColumn`), stock name, unit, prices, batch number and dates
 QString intoRow(const QString& lines, const QString& headers, const QString& storeColumn, const QString& rowColumn)
 {
-    return QStringLiteral("select ifnull(sum(l.数量), 0) from %1 l join %2 h on h.单据号 = l.单据号"
+    return QStringLiteral("select coalesce(sum(l.数量), 0) from %1 l join %2 h on h.单据号 = l.单据号"
                           " where h.%3 = k.%4 and l.名称 = k.名称 and l.单位 = k.单位 and l.批发价 = k.批发价"
                           " and l.实进价 = k.实进价 and l.零售价 = k.零售价 and l.批号 = k.批号"
                           " and l.生产期 = k.生产期 and l.有效期 = k.有效期")
@@ -49,9 +49,12 @@ QString intoRow(const QString& lines, const QString& headers, const QString& sto
 QStringList faults(Database& db)
 {
     QStringList f;
-    const QStringList integrity = rowsOf(db, QStringLiteral("pragma integrity_check"), f);
-    if (integrity != QStringList{QStringLiteral("ok")})
-        f << QStringLiteral("integrity_check: ") + integrity.join(';');
+    // the server looks after its own storage; the file is checked page by page
+    if (!db.dialect().isServer()) {
+        const QStringList integrity = rowsOf(db, QStringLiteral("pragma integrity_check"), f);
+        if (integrity != QStringList{QStringLiteral("ok")})
+            f << QStringLiteral("integrity_check: ") + integrity.join(';');
+    }
     for (const StoreSide side : {StoreSide::warehouse(), StoreSide::pharmacy()}) {
         for (const auto& [head, body] : {std::pair{"rk", "rkyp"}, std::pair{"ck", "ckyp"}}) {
             const QString h = side.table(head), l = side.table(body);
@@ -71,19 +74,19 @@ QStringList faults(Database& db)
             in += QStringLiteral(") + (") + intoRow("yk_ckyp", "yk_ck", "领货单位", side.storeColumn());
         expectNone(db, k + QStringLiteral(" stock differs from its lines"),
                    QStringLiteral("select id, 名称, 结存, inq, outq from (select k.id, k.名称, k.结存, (%1) as inq,"
-                                  " (select ifnull(sum(数量), 0) from %2 where %3 = k.id) as outq from %4 k)"
-                                  " where abs(结存 - round(inq - outq, 4)) > 1e-9")
+                                  " (select coalesce(sum(数量), 0) from %2 where %3 = k.id) as outq from %4 k)"
+                                  " s where abs(结存 - round(inq - outq, 4)) > 1e-9")
                        .arg(in, side.table("ckyp"), side.batchColumn(), k),
                    f);
     }
     const QString ledger = QStringLiteral("select 名称, 入库时间, 数量 from jb_ghsfk");
     const QString booked = QStringLiteral("select l.名称, h.时间, l.数量 from yk_rkyp l join yk_rk h on h.单据号 = l.单据号");
     expectNone(db, QStringLiteral("ledger row without its line"),
-               QStringLiteral("select * from (%1 except %2)").arg(ledger, booked), f);
+               QStringLiteral("select * from (%1 except %2) d").arg(ledger, booked), f);
     expectNone(db, QStringLiteral("warehouse line without its ledger row"),
-               QStringLiteral("select * from (%2 except %1)").arg(ledger, booked), f);
+               QStringLiteral("select * from (%2 except %1) d").arg(ledger, booked), f);
     expectNone(db, QStringLiteral("ledger rows differ from the warehouse lines in number"),
-               QStringLiteral("select a, b from (select count(*) a from jb_ghsfk), (select count(*) b from yk_rkyp)"
+               QStringLiteral("select a, b from (select count(*) a from jb_ghsfk) x, (select count(*) b from yk_rkyp) y"
                               " where a <> b"),
                f);
     return f;

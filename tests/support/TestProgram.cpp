@@ -18,7 +18,7 @@ TestProgram::TestProgram()
     if (!source.isEmpty())
         QFile::copy(source + "/assets/defGround.jpg", ctx.programPath("defGround.jpg"));
     if (TestServer::active()) {
-        m_server = TestServer::createDatabase();
+        m_server = TestServer::createProgramDatabase();
         m_server.write(ctx.dataPath(QStringLiteral("Sys.ini")));
     }
     QString error;

@@ -1,5 +1,7 @@
 #include "support/TestServer.h"
 
+#include "db/Database.h"
+
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QFile>
@@ -44,6 +46,7 @@ void administer(const QString& sql)
             admin.setPort(s.port);
             admin.setUserName(s.user);
             admin.setDatabaseName(s.name);
+            admin.setConnectOptions(QStringLiteral("options='-c client_min_messages=warning'"));
             if (!admin.open())
                 qFatal("cannot reach the test cluster: %s", qPrintable(admin.lastError().text()));
         }
@@ -51,6 +54,18 @@ void administer(const QString& sql)
         if (!query.exec(sql))
             qFatal("%s failed on the test cluster: %s", qPrintable(sql), qPrintable(query.lastError().text()));
     }
+}
+
+bool templateExists(const QString& name)
+{
+    const QString connection = QStringLiteral("ykyf-test-admin");
+    QSqlQuery query(QSqlDatabase::database(connection));
+    if (!query.prepare(QStringLiteral("select 1 from pg_database where datname = ?")))
+        qFatal("cannot look up databases on the test cluster: %s", qPrintable(query.lastError().text()));
+    query.addBindValue(name);
+    if (!query.exec())
+        qFatal("cannot look up databases on the test cluster: %s", qPrintable(query.lastError().text()));
+    return query.next();
 }
 
 } // namespace
@@ -67,6 +82,33 @@ DatabaseSettings createDatabase()
                              .arg(databaseCounter.fetchAndAddRelaxed(1));
     administer(QStringLiteral("drop database if exists %1").arg(name));
     administer(QStringLiteral("create database %1").arg(name));
+    return clusterSettings(name);
+}
+
+DatabaseSettings createProgramDatabase()
+{
+    // the schema and first-run content are made once per cluster, in a template every test program's database
+    // is copied from; test executables running side by side take turns making it
+    static const QString Template = QStringLiteral("ykyf_program_template");
+    administer(QStringLiteral("select pg_advisory_lock(7919100)"));
+    if (!templateExists(Template)) {
+        const QString building = Template + QStringLiteral("_%1").arg(QCoreApplication::applicationPid());
+        administer(QStringLiteral("drop database if exists %1").arg(building));
+        administer(QStringLiteral("create database %1").arg(building));
+        {
+            Database db;
+            QString error;
+            if (!db.openServer(clusterSettings(building), &error))
+                qFatal("cannot make the test program's database: %s", qPrintable(error));
+        }
+        administer(QStringLiteral("alter database %1 rename to %2").arg(building, Template));
+    }
+    administer(QStringLiteral("select pg_advisory_unlock(7919100)"));
+    const QString name = QStringLiteral("ykyf_%1_%2")
+                             .arg(QCoreApplication::applicationPid())
+                             .arg(databaseCounter.fetchAndAddRelaxed(1));
+    administer(QStringLiteral("drop database if exists %1").arg(name));
+    administer(QStringLiteral("create database %1 template %2 strategy file_copy").arg(name, Template));
     return clusterSettings(name);
 }
 

@@ -10,6 +10,9 @@ namespace TestServer {
 bool active();
 // A new empty database on the test cluster; fails the test process when the cluster cannot be reached.
 DatabaseSettings createDatabase();
+// A new database on the test cluster holding the program's schema and first-run content, as a first start on an
+// empty database leaves it.
+DatabaseSettings createProgramDatabase();
 void dropDatabase(const DatabaseSettings& settings);
 
 } // namespace TestServer

@@ -73,6 +73,19 @@ void pickDrug(QWidget* window, const QString& code)
     QVERIFY(!results->isVisible());
 }
 
+// Shows the window and adds one line to a new document: 5 of the first drug, batch B9.
+void addOneLine(QWidget& window, ModalDriver& driver)
+{
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    driver.then(confirmHeader());
+    QTest::keyClick(&window, Qt::Key_F2);
+    pickDrug(&window, "AMX");
+    typeInto(edit(&window, "edt7"), "5");
+    typeInto(edit(&window, "edt18"), "B9");
+    QTest::keyClick(&window, Qt::Key_F9);
+}
+
 } // namespace
 
 class TstStockInWindow : public QObject
@@ -343,15 +356,8 @@ void TstStockInWindow::failedSaveKeepsTheDocumentOpen()
 {
     TestProgram& p = *m_program;
     StockInWindow window(p.ctx, StoreSide::warehouse());
-    window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
     ModalDriver driver;
-    driver.then(confirmHeader());
-    QTest::keyClick(&window, Qt::Key_F2);
-    pickDrug(&window, "AMX");
-    typeInto(edit(&window, "edt7"), "5");
-    typeInto(edit(&window, "edt18"), "B9");
-    QTest::keyClick(&window, Qt::Key_F9);
+    addOneLine(window, driver);
     const Statement makeRoom = refuseWrites(p.db, "no_room", "insert", "yk_kcsub", "磁盘已满");
 
     driver.answer();
@@ -378,15 +384,8 @@ void TstStockInWindow::connectionLostDuringSaveKeepsTheDocumentAndReconnects()
         QSKIP("a connection to a database server");
     TestProgram& p = *m_program;
     StockInWindow window(p.ctx, StoreSide::warehouse());
-    window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
     ModalDriver driver;
-    driver.then(confirmHeader());
-    QTest::keyClick(&window, Qt::Key_F2);
-    pickDrug(&window, "AMX");
-    typeInto(edit(&window, "edt7"), "5");
-    typeInto(edit(&window, "edt18"), "B9");
-    QTest::keyClick(&window, Qt::Key_F9);
+    addOneLine(window, driver);
     // the server ends the session in the middle of the save, after the document's lines and header went in, as
     // a server stopped at that moment would
     QVERIFY(p.db.exec({"create function end_session() returns trigger language plpgsql as"

@@ -38,6 +38,32 @@ int placeholdersBefore(const QString& sql, qsizetype end)
     return count;
 }
 
+// A glob pattern as the same anchored regular expression: `*` any text, `?` one character, `[…]` a set as it is.
+QString globPattern(const QString& glob)
+{
+    QString out = QStringLiteral("^");
+    bool inSet = false;
+    for (const QChar c : glob) {
+        if (inSet) {
+            out += c;
+            inSet = c != ']';
+        } else if (c == '[') {
+            out += c;
+            inSet = true;
+        } else if (c == '*') {
+            out += QStringLiteral(".*");
+        } else if (c == '?') {
+            out += '.';
+        } else if (QStringLiteral("\\.^$+(){}|").contains(c)) {
+            out += '\\';
+            out += c;
+        } else {
+            out += c;
+        }
+    }
+    return out + '$';
+}
+
 bool isAsciiUpper(QChar c)
 {
     return c >= 'A' && c <= 'Z';
@@ -62,6 +88,12 @@ Statement Dialect::translate(const Statement& statement) const
             s.values.removeAt(value);
         s.sql.remove(m.capturedStart(), m.capturedLength());
     }
+
+    // `glob` with a pattern written out: the server matches the same with a regular expression
+    static const QRegularExpression glob(QStringLiteral(R"(\bglob\s+'([^']*)')"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    for (QRegularExpressionMatch m = glob.match(s.sql); m.hasMatch(); m = glob.match(s.sql))
+        s.sql.replace(m.capturedStart(), m.capturedLength(), QStringLiteral("~ '%1'").arg(globPattern(m.captured(1))));
 
     // `like` on the file ignores the case of ASCII letters; on the server that is `ilike`
     static const QRegularExpression like(QStringLiteral(R"(\blike\b)"),

@@ -152,7 +152,7 @@ void TstDataInitialisation::failureInTheMiddleEmptiesNothing()
     fillEveryTable(program);
     const QMap<QString, int> before = counts(program.db);
     // the warehouse price log refuses to be emptied half-way through the list
-    QVERIFY(program.db.exec({"CREATE TRIGGER keep_tj BEFORE DELETE ON yk_tj BEGIN SELECT RAISE(ABORT, '调价记录被锁定'); END", {}}));
+    Fixtures::refuseWrites(program.db, "keep_tj", "delete", "yk_tj", "调价记录被锁定");
     MainWindow window(program.ctx, allCommandWindows());
     ModalDriver driver;
     driver.then([](QWidget* w) {

@@ -33,6 +33,10 @@ void TstDialect::serverSpelling_data()
                                            << "select 'like' where lb ilike '%like%'";
     QTest::newRow("words containing like") << "select likely, unlike from t" << "select likely, unlike from t";
     QTest::newRow("commit") << "COMMIT" << "COMMIT";
+    QTest::newRow("glob with sets and a tail") << "select 1 where d glob '[0-9][0-9]-[0-9]*'"
+                                               << "select 1 where d ~ '^[0-9][0-9]-[0-9].*$'";
+    QTest::newRow("glob with one character and a point") << "select 1 where d glob 'a?.b'"
+                                                         << "select 1 where d ~ '^a.\\.b$'";
 }
 
 void TstDialect::serverSpelling()

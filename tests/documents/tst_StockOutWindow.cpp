@@ -508,7 +508,7 @@ void TstStockOutWindow::stockTakenMeanwhileKeepsTheDocumentOpen()
     // another copy of the program issues 5 of the row before this document is saved
     Database other;
     QString error;
-    QVERIFY(other.open(p.db.path(), &error));
+    QVERIFY(p.openAgain(other, &error));
     StockOutDocument theirs(StoreSide::warehouse());
     PickedBatch batch = PickedBatch::fromRow(other.records({"select * from yk_kcsub where id = ?", {row}}).first());
     StockOutEntry entry;

@@ -105,7 +105,7 @@ void TstSupplierPayments::rowPaidMeanwhileStopsThePayment()
         // another copy of the program pays row b from its own list
         Database other;
         QString error;
-        QVERIFY2(other.open(p.ctx.databasePath(), &error), qPrintable(error));
+        QVERIFY2(p.openAgain(other, &error), qPrintable(error));
         QCOMPARE(SupplierPayments::pay(other, {b}, "1", PaidAt.addSecs(-60), &error),
                  SupplierPayments::PaymentOutcome::Paid);
     }

@@ -325,9 +325,7 @@ void TstDrugImport::failedImportAddsNothing()
 {
     TestProgram program;
     // a database that refuses one of the rows half-way through
-    QVERIFY(program.db.exec({"create trigger refuse before insert on jb_yp when new.名称 = '坏药'"
-                             " begin select raise(abort, '拒绝写入'); end",
-                             {}}));
+    Fixtures::refuseWrites(program.db, "refuse", "insert", "jb_yp", "拒绝写入", "new.名称 = '坏药'");
     const TableFile file = csvFile("名称,单位\n好药,盒\n坏药,盒\n另一种好药,盒\n");
     DrugImport::Result result;
     QString error;

@@ -83,18 +83,18 @@ int count(Database& db, const QString& table, const QString& where, const QVaria
 }
 
 Statement refuseWrites(Database& db, const QString& name, const QString& event, const QString& table,
-                       const QString& message)
+                       const QString& message, const QString& when)
 {
     QStringList statements;
     if (db.dialect().isServer()) {
         statements << QStringLiteral("create function %1_refuse() returns trigger language plpgsql as"
-                                     " $$ begin raise exception '%2'; end $$")
-                          .arg(name, message)
+                                     " $$ begin if %3 then raise exception '%2'; end if; return new; end $$")
+                          .arg(name, message, when.isEmpty() ? QStringLiteral("true") : when)
                    << QStringLiteral("create trigger %1 before %2 on %3 for each row execute function %1_refuse()")
                           .arg(name, event, table);
     } else {
-        statements << QStringLiteral("create trigger %1 before %2 on %3 begin select raise(abort, '%4'); end")
-                          .arg(name, event, table, message);
+        statements << QStringLiteral("create trigger %1 before %2 on %3 %5 begin select raise(abort, '%4'); end")
+                          .arg(name, event, table, message, when.isEmpty() ? QString() : QStringLiteral("when ") + when);
     }
     for (const QString& sql : statements) {
         QString error;

@@ -25,9 +25,10 @@ qint64 insertRow(Database& db, const QString& table, const QVariantMap& fields);
 int count(Database& db, const QString& table, const QString& where = {}, const QVariantList& values = {});
 
 // Makes every `event` ("insert", "update", "delete") on `table` fail with `message`, as a full disk or a protected
-// log would. Returns the statement that ends it.
+// log would; with `when` (a condition on `new`, for inserts and updates) only the rows it holds for. Returns the
+// statement that ends it.
 Statement refuseWrites(Database& db, const QString& name, const QString& event, const QString& table,
-                       const QString& message);
+                       const QString& message, const QString& when = {});
 // Turns the database file `path` into one of the version before the search indexes, holding `rows` batch rows
 // in each store and as many catalogue drugs with varied codes: large enough that an index filled in one pass
 // spreads over several segments.

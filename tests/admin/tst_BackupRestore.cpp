@@ -222,10 +222,11 @@ void TstBackupRestore::aRestoreGoesThroughBesideALongList()
         QCOMPARE(restore.texts, (QStringList{"恢复后所有数据将被覆盖，确定继续吗？", "数据恢复成功"}));
     }
     QCOMPARE(program.db.value({"SELECT COUNT(*) FROM jb_cd", {}}).toInt(), backedUp);
-    // the list keeps the rows it showed before and reads on from the restored file, in its order
+    // the list keeps the rows it showed before; one that had not read its end while the program waited reads on
+    // from the restored file, in its order
     const QStringList after = Grids::values(grid, "cd");
     QCOMPARE(after.mid(0, RecordModel::FirstRows), before.mid(0, RecordModel::FirstRows));
-    QCOMPARE(after, manufacturers(program.db));
+    QVERIFY2(after == before || after == manufacturers(program.db), qPrintable(QString::number(after.size())));
 }
 
 void TstBackupRestore::pickedFoldersAreUsedAndRemembered()

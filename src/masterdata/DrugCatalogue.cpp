@@ -81,7 +81,7 @@ Statement DrugCatalogue::printAll()
 int DrugCatalogue::count(const Statement& statement, QString* error) const
 {
     QString sql = statement.sql;
-    return m_db.value({QStringLiteral("Select count(*) from (%1)").arg(sql), statement.values}, error).toInt();
+    return m_db.value({QStringLiteral("Select count(*) from (%1) as listed").arg(sql), statement.values}, error).toInt();
 }
 
 std::optional<QStringList> DrugCatalogue::load(qint64 id, QString* error) const

@@ -30,14 +30,14 @@ QString amountTitle(Amount amount)
 Statement monthly(const Statement& lines, Amount amount)
 {
     // the grid's own statement as the source: the chart adds up exactly the lines listed
-    return {QStringLiteral("select substr(时间, 1, 7) as 月份, sum(数量 * %1) from (%2) group by 月份 order by 月份")
+    return {QStringLiteral("select substr(时间, 1, 7) as 月份, sum(数量 * %1) from (%2) as lines group by 月份 order by 月份")
                 .arg(priceColumn(amount), lines.sql),
             lines.values};
 }
 
 Statement topDrugs(const Statement& lines, Amount amount, int count)
 {
-    Statement statement{QStringLiteral("select 名称, sum(数量 * %1) as 金额 from (%2) group by 名称"
+    Statement statement{QStringLiteral("select 名称, sum(数量 * %1) as 金额 from (%2) as lines group by 名称"
                                        " order by 金额 desc, 名称 limit ?")
                             .arg(priceColumn(amount), lines.sql),
                         lines.values};

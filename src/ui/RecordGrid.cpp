@@ -39,7 +39,7 @@ bool RecordGrid::load(Database& db, const Statement& statement, QString* error)
     RecordModel::Rerun rerun;
     if (!db.dialect().isServer()) {
         rerun = [&db, statement](int fromRow) {
-            return db.run({QStringLiteral("select * from (%1) limit -1 offset ?").arg(statement.sql),
+            return db.run({QStringLiteral("select * from (%1) as listed limit -1 offset ?").arg(statement.sql),
                            statement.values + QVariantList{fromRow}});
         };
     }

@@ -85,7 +85,7 @@ Statement rows(StoreSide side, const QString& store, const QString& stockName, c
                            " (select q from o) + sum(coalesce(入库数量, 0) - coalesce(出库数量, 0))"
                            " over (order by 时间, k, 单据号, rid rows between unbounded preceding and current row),"
                            " 零售价, 说明, k, rid from m where 时间 >= ? and 时间 <= ?"
-                           ") order by s, 时间, k, 单据号, rid"),
+                           ") as card order by s, 时间, k, 单据号, rid"),
             values};
 }
 

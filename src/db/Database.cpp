@@ -184,29 +184,25 @@ QSqlQuery Database::run(const Statement& statement, QString* error, bool forward
     // the server prepares only queries and data changes; statements without values (schema, transactions) run as
     // they are
     if (m_dialect.isServer() && s.values.isEmpty()) {
-        if (!query.exec(s.sql)) {
-            noteFailure(query.lastError());
-            if (error)
-                *error = m_dialect.describe(query.lastError());
-            return QSqlQuery();
-        }
+        if (!query.exec(s.sql))
+            return failed(query, error);
         return query;
     }
-    if (!query.prepare(s.sql)) {
-        noteFailure(query.lastError());
-        if (error)
-            *error = m_dialect.describe(query.lastError());
-        return QSqlQuery();
-    }
+    if (!query.prepare(s.sql))
+        return failed(query, error);
     for (const QVariant& value : s.values)
         query.addBindValue(value);
-    if (!query.exec()) {
-        noteFailure(query.lastError());
-        if (error)
-            *error = m_dialect.describe(query.lastError());
-        return QSqlQuery();
-    }
+    if (!query.exec())
+        return failed(query, error);
     return query;
+}
+
+QSqlQuery Database::failed(const QSqlQuery& query, QString* error) const
+{
+    noteFailure(query.lastError());
+    if (error)
+        *error = m_dialect.describe(query.lastError());
+    return QSqlQuery();
 }
 
 void Database::noteFailure(const QSqlError& error) const
@@ -258,8 +254,7 @@ QSqlQuery* Database::runPrepared(const Statement& statement, QString* error) con
         auto made = std::make_unique<QSqlQuery>(connection());
         made->setForwardOnly(true);
         if (!made->prepare(statement.sql)) {
-            if (error)
-                *error = errorText(made->lastError());
+            failed(*made, error);
             return nullptr;
         }
         // the texts are the program's own, with values bound: a few hundred at most; kept bounded all the same
@@ -271,8 +266,7 @@ QSqlQuery* Database::runPrepared(const Statement& statement, QString* error) con
     for (int i = 0; i < statement.values.size(); ++i)
         query->bindValue(i, statement.values.at(i));
     if (!query->exec()) {
-        if (error)
-            *error = errorText(query->lastError());
+        failed(*query, error);
         query->finish();
         return nullptr;
     }

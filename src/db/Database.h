@@ -71,6 +71,8 @@ private:
     // On the server: notes a failure that broke the connection, and connects again before the next statement
     // outside a transaction (a transaction the break cut off only fails to its end).
     void noteFailure(const QSqlError& error) const;
+    // Notes a failed statement, tells why in the operator's words and gives the empty query a failure returns.
+    QSqlQuery failed(const QSqlQuery& query, QString* error) const;
     bool reconnectIfLost(QString* error) const;
     // Ends a query runPrepared() gave.
     void release(QSqlQuery* query) const;

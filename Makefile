@@ -34,6 +34,19 @@ bench: bench-build
 	test -f $(BENCH_DATA) || $(BUILD)/bin/hospital_data $(BENCH_DATA) $(SCALE)
 	YKYF_BENCH_DB=$(BENCH_DATA) python3 scripts/bench-table.py $(BUILD)/bin $(SCALE)
 
+# `make bench-server` runs the same benchmarks with the program on a PostgreSQL server of its own on this machine
+# (started for the run with the server's default durability, stopped and removed after it); the hospital file is
+# moved onto it once per run by the program's own migration.
+BENCH_CLUSTER = $(abspath $(BUILD))/bench-cluster
+
+.PHONY: bench-server
+
+bench-server: bench-build
+	test -f $(BENCH_DATA) || $(BUILD)/bin/hospital_data $(BENCH_DATA) $(SCALE)
+	bash scripts/pg-test-cluster start $(BENCH_CLUSTER) durable
+	YKYF_BENCH_DB=$(BENCH_DATA) YKYF_BENCH_SERVER=$(BENCH_CLUSTER) python3 scripts/bench-table.py $(BUILD)/bin $(SCALE); \
+	    status=$$?; bash scripts/pg-test-cluster stop $(BENCH_CLUSTER); exit $$status
+
 # The Debian package of what the build made: $(BUILD)/ykyf_<version>_<arch>.deb
 package: build
 	cd $(BUILD) && cpack -G DEB

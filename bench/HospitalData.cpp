@@ -1,5 +1,6 @@
 #include "HospitalData.h"
 
+#include "admin/ServerMigration.h"
 #include "db/DocumentSums.h"
 #include "db/TextSearch.h"
 #include "db/Transaction.h"
@@ -12,6 +13,8 @@
 #include <QFile>
 #include <QHash>
 #include <QSet>
+#include <QFileInfo>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -787,9 +790,100 @@ QString hospitalDatabasePath()
 
 namespace {
 std::unique_ptr<Database> theHospital;
+std::unique_ptr<Database> theHospitalFile; // beside a server only
+
+QString serverCluster()
+{
+    return qEnvironmentVariable("YKYF_BENCH_SERVER");
 }
 
-Database& hospitalDatabase(const Statement& prepare)
+// The benchmarks' server: the cluster scripts/pg-test-cluster started in the folder $YKYF_BENCH_SERVER names.
+DatabaseSettings serverSettings(const QString& name)
+{
+    QFile portFile(serverCluster() + QStringLiteral("/port"));
+    if (!portFile.open(QIODevice::ReadOnly))
+        qFatal("no database server is running in %s (no port file)", qPrintable(serverCluster()));
+    DatabaseSettings s;
+    s.driver = QStringLiteral("QPSQL");
+    s.host = QStringLiteral("127.0.0.1");
+    s.port = QString::fromLatin1(portFile.readAll()).trimmed().toInt();
+    s.user = QStringLiteral("ykyf");
+    s.name = name;
+    return s;
+}
+
+const QString AdminConnection = QStringLiteral("ykyf-bench-admin");
+
+// Runs one statement on the server's maintenance database; `value` receives its first column, if it has one.
+void administer(const QString& sql, const QVariantList& values = {}, QVariant* value = nullptr)
+{
+    QSqlDatabase admin = QSqlDatabase::contains(AdminConnection) ? QSqlDatabase::database(AdminConnection)
+                                                                 : QSqlDatabase::addDatabase("QPSQL", AdminConnection);
+    if (!admin.isOpen()) {
+        const DatabaseSettings s = serverSettings(QStringLiteral("postgres"));
+        admin.setHostName(s.host);
+        admin.setPort(s.port);
+        admin.setUserName(s.user);
+        admin.setDatabaseName(s.name);
+        admin.setConnectOptions(QStringLiteral("options='-c client_min_messages=warning'"));
+        if (!admin.open())
+            qFatal("cannot reach the database server: %s", qPrintable(admin.lastError().text()));
+    }
+    QSqlQuery query(admin);
+    // the server prepares no database commands: only a statement with values goes through a prepared one
+    bool done = false;
+    if (values.isEmpty()) {
+        done = query.exec(sql);
+    } else {
+        query.prepare(sql);
+        for (const QVariant& v : values)
+            query.addBindValue(v);
+        done = query.exec();
+    }
+    if (!done)
+        qFatal("%s failed on the database server: %s", qPrintable(sql), qPrintable(query.lastError().text()));
+    if (value)
+        *value = query.next() ? query.value(0) : QVariant();
+}
+
+// The hospital file moved onto the server once (by the program's own migration) as a template database named
+// after the file's size and time; every benchmark program works on a copy of it of its own.
+QString serverHospitalTemplate()
+{
+    const QFileInfo file(hospitalDataFile());
+    const QString name = QStringLiteral("hospital_%1_%2")
+                             .arg(file.size())
+                             .arg(file.lastModified().toSecsSinceEpoch());
+    administer(QStringLiteral("select pg_advisory_lock(7919200)"));
+    QVariant found;
+    administer(QStringLiteral("select 1 from pg_database where datname = ?"), {name}, &found);
+    if (!found.isValid()) {
+        const QString building = name + QStringLiteral("_building");
+        administer(QStringLiteral("drop database if exists %1").arg(building));
+        administer(QStringLiteral("create database %1").arg(building));
+        QString error;
+        fprintf(stderr, "moving %s onto the server (once) …\n", qPrintable(file.filePath()));
+        if (!ServerMigration::migrate(file.filePath(), serverSettings(building), &error))
+            qFatal("cannot move the hospital database onto the server: %s", qPrintable(error));
+        administer(QStringLiteral("alter database %1 rename to %2").arg(building, name));
+    }
+    administer(QStringLiteral("select pg_advisory_unlock(7919200)"));
+    return name;
+}
+
+QString serverHospitalCopy()
+{
+    return QStringLiteral("bench_%1").arg(QCoreApplication::applicationPid());
+}
+
+} // namespace
+
+bool benchOnServer()
+{
+    return !serverCluster().isEmpty();
+}
+
+Database& hospitalDatabase(const Statement& prepare, const Statement& prepareOnServer)
 {
     if (!theHospital) {
         theHospital = std::make_unique<Database>();
@@ -799,12 +893,30 @@ Database& hospitalDatabase(const Statement& prepare)
         const QString source = qEnvironmentVariableIsEmpty("YKYF_BENCH_AFTER_UPGRADE")
                                    ? hospitalDataFile()
                                    : olderHospitalFile(hospitalDataFile());
+        // plain SQLite always works on the file, beside the program on the file or on the server
         if (!QFile::copy(source, hospitalDatabasePath()))
             qFatal("cannot copy the hospital database %s", qPrintable(source));
         if (!theHospital->open(hospitalDatabasePath(), &error) || (!prepare.isEmpty() && !theHospital->exec(prepare, &error)))
             qFatal("cannot open the hospital database: %s", qPrintable(error));
+        if (benchOnServer()) {
+            theHospitalFile = std::move(theHospital);
+            theHospital = std::make_unique<Database>();
+            const QString copy = serverHospitalCopy();
+            administer(QStringLiteral("drop database if exists %1").arg(copy));
+            administer(QStringLiteral("create database %1 template %2").arg(copy, serverHospitalTemplate()));
+            if (!theHospital->openServer(serverSettings(copy), &error)
+                || (!prepareOnServer.isEmpty() && !theHospital->exec(prepareOnServer, &error)))
+                qFatal("cannot open the hospital database on the server: %s", qPrintable(error));
+            theHospital->exec({QStringLiteral("analyze"), {}}, &error);
+        }
     }
     return *theHospital;
+}
+
+Database& plainHospitalDatabase()
+{
+    Database& program = hospitalDatabase();
+    return theHospitalFile ? *theHospitalFile : program;
 }
 
 int firstScreen(Database& db, const Statement& search)
@@ -825,6 +937,11 @@ int runBenchmarks(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    const bool hadServerCopy = benchOnServer() && theHospital;
     theHospital.reset(); // closed while the application still stands
+    theHospitalFile.reset();
+    if (hadServerCopy)
+        administer(QStringLiteral("drop database if exists %1 with (force)").arg(serverHospitalCopy()));
+    QSqlDatabase::removeDatabase(AdminConnection);
     return 0;
 }

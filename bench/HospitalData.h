@@ -50,9 +50,16 @@ QString olderHospitalFile(const QString& path);
 QString hospitalDataFile();
 
 // Copies the hospital file to a fresh program folder and opens the copy, so every benchmark program starts from
-// the same file; `prepare` runs once after the opening. With $YKYF_BENCH_AFTER_UPGRADE set the copy is of the
-// older file, upgraded by this opening.
-Database& hospitalDatabase(const Statement& prepare = {});
+// the same file; `prepare` runs once after the opening (on the server `prepareOnServer`, the same in the server's
+// spelling, while `prepare` still runs on the file copy plain SQLite reads). With $YKYF_BENCH_AFTER_UPGRADE set the copy is of the
+// older file, upgraded by this opening. With $YKYF_BENCH_SERVER naming the folder of a running
+// scripts/pg-test-cluster, the program works on a database server instead: on its own copy of the hospital file
+// moved there once by the program's migration (the file copy stays, for plain SQLite).
+Database& hospitalDatabase(const Statement& prepare = {}, const Statement& prepareOnServer = {});
+bool benchOnServer();
+// The same hospital file copy for the plain formulations: hospitalDatabase() itself, unless the program works on a
+// server, when it is the file copy opened by the program's Database (with the same `prepare` run on it).
+Database& plainHospitalDatabase();
 // The path of that copy.
 QString hospitalDatabasePath();
 

@@ -53,7 +53,8 @@ BENCHMARK(stockInQueryOpening_program)->Unit(benchmark::kMillisecond);
 
 void stockInQueryOpening_plain(benchmark::State& state)
 {
-    Database& db = hospital();
+    hospital();
+    Database& db = plainHospitalDatabase();
     for (auto _ : state)
         showPlain(db, QStringLiteral("SELECT * FROM yk_rk"), {}, {});
 }
@@ -75,7 +76,8 @@ BENCHMARK(stockInQuickSearchTyping_program)->Unit(benchmark::kMillisecond);
 
 void stockInQuickSearchTyping_plain(benchmark::State& state)
 {
-    Database& db = hospital();
+    hospital();
+    Database& db = plainHospitalDatabase();
     const QString condition = QStringLiteral("h.单据号 LIKE ? OR h.供货单位 LIKE ? OR h.药库 LIKE ? OR h.经办人 LIKE ?"
                                              " OR h.操作员 LIKE ? OR h.供货单号 LIKE ?");
     for (auto _ : state) {
@@ -107,7 +109,8 @@ BENCHMARK(stockOutQueryOpening_program)->Unit(benchmark::kMillisecond);
 
 void stockOutQueryOpening_plain(benchmark::State& state)
 {
-    Database& db = hospital();
+    hospital();
+    Database& db = plainHospitalDatabase();
     for (auto _ : state) {
         benchmark::DoNotOptimize(firstScreen(db, {QStringLiteral("SELECT * FROM yk_ck ORDER BY 时间 DESC"), {}}));
         benchmark::DoNotOptimize(db.records(

@@ -99,7 +99,7 @@ BENCHMARK(saveStockIn100Lines_program)->Unit(benchmark::kMillisecond);
 
 void saveStockIn100Lines_plain(benchmark::State& state)
 {
-    Database& db = hospitalDatabase();
+    Database& db = plainHospitalDatabase();
     PlainSqlite& p = plain();
     int round = 1;
     const QString time = Now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -168,7 +168,7 @@ BENCHMARK(saveIssueToPharmacy100Lines_program)->Unit(benchmark::kMillisecond);
 
 void saveIssueToPharmacy100Lines_plain(benchmark::State& state)
 {
-    Database& db = hospitalDatabase();
+    Database& db = plainHospitalDatabase();
     PlainSqlite& p = plain();
     int round = 1;
     const QString time = Now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -239,7 +239,7 @@ BENCHMARK(priceAdjustment_program)->Unit(benchmark::kMillisecond);
 
 void priceAdjustment_plain(benchmark::State& state)
 {
-    Database& db = hospitalDatabase();
+    Database& db = plainHospitalDatabase();
     PlainSqlite& p = plain();
     const QList<QSqlRecord> lots = lotsToReprice(db);
     const QString time = Now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -270,7 +270,7 @@ BENCHMARK(nextDocumentNumber_program)->Unit(benchmark::kMillisecond);
 
 void nextDocumentNumber_plain(benchmark::State& state)
 {
-    hospitalDatabase();
+    plainHospitalDatabase();
     PlainSqlite& p = plain();
     for (auto _ : state) {
         sqlite3_stmt* s = p.run("select max(单据号) from yk_rk where 单据号 >= ? and 单据号 < ?",

@@ -12,18 +12,24 @@ namespace {
 // The hospital database with 50,000 price-adjustment records of the warehouse over the year 2020.
 Database& hospital()
 {
-    return hospitalDatabase(
-        {QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<50000)"
-                        " INSERT INTO yk_tj(药库, 名称, 结存, 单位, 调前零售价, 调后零售价, 盈亏, 时间, 操作员)"
-                        " SELECT '中心药库', '药品'||(1+i%20000)||'\\规格\\厂家', i%40, '盒', 2.5, 2.5+(i%5)*0.1,"
-                        " (i%5)*0.1*(i%40), datetime('2020-01-01 08:00:00', '+'||(i%366)||' days'), '管理员' FROM n"),
-         {}});
+    // the day of each record in the file's and the server's own date arithmetic
+    const auto records = [](const QString& day) {
+        return Statement{
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<50000)"
+                           " INSERT INTO yk_tj(药库, 名称, 结存, 单位, 调前零售价, 调后零售价, 盈亏, 时间, 操作员)"
+                           " SELECT '中心药库', '药品'||(1+i%20000)||'\\规格\\厂家', i%40, '盒', 2.5, 2.5+(i%5)*0.1,"
+                           " (i%5)*0.1*(i%40), %1, '管理员' FROM n")
+                .arg(day),
+            {}};
+    };
+    return hospitalDatabase(records(QStringLiteral("datetime('2020-01-01 08:00:00', '+'||(i%366)||' days')")),
+                            records(QStringLiteral("to_char(timestamp '2020-01-01 08:00:00' + (i%366) * interval"
+                                                   " '1 day', 'YYYY-MM-DD HH24:MI:SS')")));
 }
 
 // What a window does on opening or on a run: the first screen of its list and its totals line's one row.
-void listAndTotals(benchmark::State& state, const Statement& list, const Statement& totals)
+void listAndTotalsOn(Database& db, benchmark::State& state, const Statement& list, const Statement& totals)
 {
-    Database& db = hospital();
     for (auto _ : state) {
         benchmark::DoNotOptimize(firstScreen(db, list));
         QString error;
@@ -32,6 +38,18 @@ void listAndTotals(benchmark::State& state, const Statement& list, const Stateme
         if (!ok)
             state.SkipWithError(qPrintable(error));
     }
+}
+
+void listAndTotals(benchmark::State& state, const Statement& list, const Statement& totals)
+{
+    listAndTotalsOn(hospital(), state, list, totals);
+}
+
+// The same on the file, for the plain formulations.
+void plainListAndTotals(benchmark::State& state, const Statement& list, const Statement& totals)
+{
+    hospital();
+    listAndTotalsOn(plainHospitalDatabase(), state, list, totals);
 }
 
 const Period Year2020{QDateTime(QDate(2020, 1, 1), QTime(0, 0)), QDateTime(QDate(2020, 12, 31), QTime(23, 59, 59))};
@@ -53,7 +71,8 @@ BENCHMARK(statisticsYearRun)->Arg(0)->Arg(1)->ArgName("drug")->Unit(benchmark::k
 // program, one row per document.
 void statisticsYearRunPlain(benchmark::State& state)
 {
-    Database& db = hospital();
+    hospital();
+    Database& db = plainHospitalDatabase();
     const QString period = QStringLiteral(" where 时间 between '2020-01-01 00:00:00' and '2020-12-31 23:59:59'");
     const QString drug = state.range(0) ? QStringLiteral(" and 名称 like '%药品123\\%'") : QString();
     const Statement lines{QStringLiteral("select a.*, b.* from yk_rk a, yk_rkyp b where a.单据号 = b.单据号 and a.时间"
@@ -89,7 +108,7 @@ BENCHMARK(priceRecordsOpening)->Unit(benchmark::kMillisecond);
 
 void priceRecordsOpeningPlain(benchmark::State& state)
 {
-    listAndTotals(state, {QStringLiteral("select * from yk_tj"), {}},
+    plainListAndTotals(state, {QStringLiteral("select * from yk_tj"), {}},
                   {QStringLiteral("select count(*), sum(结存), sum(结存*调前零售价), sum(结存*调后零售价),"
                                   " sum((调后零售价-调前零售价)*结存) from yk_tj"),
                    {}});

@@ -25,7 +25,7 @@ const BusyDrug& busyDrug()
         const QList<QSqlRecord> rows = db.records(
             {QStringLiteral("SELECT 名称, 药库, count(*) AS n FROM ("
                             " SELECT l.名称, h.药库 FROM yk_rkyp l JOIN yk_rk h ON h.单据号 = l.单据号"
-                            " UNION ALL SELECT l.名称, h.药库 FROM yk_ckyp l JOIN yk_ck h ON h.单据号 = l.单据号)"
+                            " UNION ALL SELECT l.名称, h.药库 FROM yk_ckyp l JOIN yk_ck h ON h.单据号 = l.单据号) AS moves"
                             " GROUP BY 名称, 药库 ORDER BY abs(count(*) - 200), 名称 LIMIT 1"),
              {}});
         BusyDrug d;

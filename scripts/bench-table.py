@@ -4,6 +4,11 @@ program's own code path beside plain SQLite on the same file, in milliseconds, w
 
 usage: bench-table.py <program folder> [scale]   (YKYF_BENCH_DB names the hospital database; the reports are kept
 in bench-results/ beside the program folder, and YKYF_BENCH_TABLE_ONLY=1 prints the table of the last run again)
+
+With YKYF_BENCH_SERVER naming the folder of a running scripts/pg-test-cluster, the program works on that database
+server (plain SQLite still on the file); the reports go to bench-results-server/, the programs that only concern
+the file (its upgrade) are left out, and the goals are judged on wall-clock time, since the program's CPU time no
+longer holds the database's work.
 """
 import json
 import os
@@ -14,6 +19,9 @@ import sys
 UNITS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1000.0}
 # programs run a second time on the older file, upgraded by their own opening: the first session after an upgrade
 AFTER_UPGRADE = {"bench_Saves"}
+# programs about the database file alone
+FILE_ONLY = {"bench_Upgrade"}
+SERVER = bool(os.environ.get("YKYF_BENCH_SERVER"))
 # actions that open a window or show a list with its totals line (the first screen and the totals)
 WINDOWS = ("opening", "screen", "totals", "view", "ledger", "paymentquery", "stockcard", "statisticsyearrun",
            "batchdetail", "detail")
@@ -27,8 +35,10 @@ def run(folder, keep):
                       if n.startswith("bench_") and os.access(os.path.join(folder, n), os.X_OK))
     runs = []  # (program, report name, environment, suffix of its actions)
     for name in programs:
+        if SERVER and name in FILE_ONLY:
+            continue
         runs.append((name, name, {}, ""))
-        if name in AFTER_UPGRADE:
+        if name in AFTER_UPGRADE and not SERVER:
             runs.append((name, name + "-after-upgrade", {"YKYF_BENCH_AFTER_UPGRADE": "1"}, " after upgrade"))
     for name, report_name, env, _ in runs:
         if os.environ.get("YKYF_BENCH_TABLE_ONLY"):
@@ -68,10 +78,12 @@ def run(folder, keep):
 
 def goal(action, ms, ratio):
     """The goals: a keystroke search within 5 ms, a window's first screen and totals within 100 ms, no action
-    above twice its plain formulation. Judged on CPU time, which a busy machine does not inflate."""
+    above twice its plain formulation. Judged on CPU time, which a busy machine does not inflate (on the server on
+    wall-clock time)."""
     over = []
     name = action.lower()
-    if ratio is not None and ratio > 2.0:
+    # beside a server, plain SQLite on the file is a reference, not a goal
+    if ratio is not None and ratio > 2.0 and not SERVER:
         over.append("> 2x plain")
     if "search" in name and ms > 5.0:
         over.append("> 5 ms")
@@ -83,11 +95,14 @@ def goal(action, ms, ratio):
 def main():
     folder = sys.argv[1]
     scale = sys.argv[2] if len(sys.argv) > 2 else "?"
-    order, results = run(folder, os.path.join(os.path.dirname(os.path.abspath(folder)), "bench-results"))
-    print(f"\nHospital database at scale {scale} ({os.environ.get('YKYF_BENCH_DB', 'temporary file')})\n")
+    keep = "bench-results-server" if SERVER else "bench-results"
+    order, results = run(folder, os.path.join(os.path.dirname(os.path.abspath(folder)), keep))
+    print(f"\nHospital database at scale {scale} ({os.environ.get('YKYF_BENCH_DB', 'temporary file')})"
+          + (", the program on a PostgreSQL server on this machine, plain SQLite on the file" if SERVER else "") + "\n")
     print("Wall-clock time, and the CPU time of the benchmark's own thread (waits for the disk and for other"
           " programs on the machine excluded); ratio = program / plain SQLite.\n")
-    print("| action | program (ms) | plain SQLite (ms) | ratio | program CPU (ms) | plain CPU (ms) | CPU ratio | goal (CPU) |")
+    judged = "wall" if SERVER else "CPU"
+    print(f"| action | program (ms) | plain SQLite (ms) | ratio | program CPU (ms) | plain CPU (ms) | CPU ratio | goal ({judged}) |")
     print("|---|---:|---:|---:|---:|---:|---:|---|")
     cell = lambda v: f"{v:.3f}" if v is not None else ""
     share = lambda a, b: a / b if a is not None and b else None
@@ -98,7 +113,7 @@ def main():
         cpu = share(program and program[1], plain and plain[1])
         print(f"| {action} | {cell(program and program[0])} | {cell(plain and plain[0])} | {cell(wall)} | "
               f"{cell(program and program[1])} | {cell(plain and plain[1])} | {cell(cpu)} | "
-              f"{goal(action, program[1] if program else 0.0, cpu)} |")
+              f"{goal(action, program[0 if SERVER else 1] if program else 0.0, wall if SERVER else cpu)} |")
 
 
 if __name__ == "__main__":

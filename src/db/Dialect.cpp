@@ -185,6 +185,36 @@ QStringList Dialect::schemaPreamble() const
         // round(x, n) on a double, as the file has it (half away from zero)
         QStringLiteral("create or replace function round(double precision, integer) returns double precision"
                        " language sql immutable strict as $$ select round($1::numeric, $2)::double precision $$"),
+        // a number as the file writes it as text: fifteen significant digits, a whole number with ".0"
+        QStringLiteral("create or replace function number_text(double precision) returns text"
+                       " language sql immutable strict as $$ select case when n = trunc(n) then trunc(n)::text || '.0'"
+                       " else n::text end from (select $1::numeric as n) v $$"),
+        // `like` on a number compares its text, as on the file (the server has no such comparison of its own)
+        QStringLiteral("create or replace function number_like(double precision, text) returns boolean"
+                       " language sql immutable strict as $$ select number_text($1) ilike $2 $$"),
+        QStringLiteral("create or replace function number_like(bigint, text) returns boolean"
+                       " language sql immutable strict as $$ select $1::text ilike $2 $$"),
+        QStringLiteral("do $$ declare t text; begin foreach t in array array['double precision', 'bigint'] loop"
+                       " if not exists (select 1 from pg_operator where oprname = '~~*' and oprleft = t::regtype"
+                       " and oprright = 'text'::regtype) then"
+                       " execute format('create operator ~~* (leftarg = %s, rightarg = text, function = number_like)', t);"
+                       " end if; end loop; end $$"),
+        // printf with %g (six significant digits, trailing zeros dropped, an exponent outside 1e-4 … 1e6), the
+        // only conversion the statements use; a missing number counts as 0, as on the file
+        QStringLiteral(
+            "create or replace function printf(format text, variadic args double precision[]) returns text"
+            " language plpgsql immutable as $$"
+            " declare result text := ''; rest text := format; i int := 1; p int; n numeric; e int; s text;"
+            " begin loop p := strpos(rest, '%g'); exit when p = 0;"
+            " n := coalesce(args[i], 0)::numeric; i := i + 1;"
+            " if n = 0 then s := '0'; else"
+            " e := floor(log(abs(n))); if abs(round(n, 5 - e)) >= 10::numeric ^ (e + 1) then e := e + 1; end if;"
+            " if e < -4 or e >= 6 then"
+            " s := trim_scale(round(n / 10::numeric ^ e, 5))::text || 'e' || case when e < 0 then '-' else '+' end"
+            " || lpad(abs(e)::text, 2, '0');"
+            " else s := trim_scale(round(n, 5 - e))::text; end if; end if;"
+            " result := result || left(rest, p - 1) || s; rest := substr(rest, p + 2); end loop;"
+            " return result || rest; end $$"),
     };
 }
 

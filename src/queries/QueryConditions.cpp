@@ -10,7 +10,7 @@ void addExact(QString* sql, QVariantList* values, const QString& column, const S
         return;
     const QString value = criterion.value.trimmed();
     if (value.isEmpty()) {
-        *sql += QStringLiteral(" and 0");
+        *sql += QStringLiteral(" and 1 = 0");
         return;
     }
     *sql += QStringLiteral(" and %1 = ?").arg(column);

@@ -5,6 +5,7 @@
 #include "app/Password.h"
 #include "views/ExpiryView.h"
 
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -62,12 +63,13 @@ bool storeCounts(Database& db, StoreSide side, QDate today, int warningDays, QLi
     const QString afterWarning = today.addDays(warningDays + 1).toString(Qt::ISODate);
     const QString store = side.storeColumn();
     const Statement counts{
-        QStringLiteral("select coalesce(trim(%1), ''), sum(有效期 < ?), sum(有效期 >= ? and 有效期 < ?),"
-                       " sum(有效期 >= ? and 有效期 < ?) from %2"
+        QStringLiteral("select coalesce(trim(%1), ''), sum(case when 有效期 < ? then 1 else 0 end),"
+                       " sum(case when 有效期 >= ? and 有效期 < ? then 1 else 0 end),"
+                       " sum(case when 有效期 >= ? and 有效期 < ? then 1 else 0 end) from %2"
                        " where 结存 > 0 and 有效期 glob '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*'"
-                       " and 有效期 < max(?, ?) group by 1 order by 1")
+                       " and 有效期 < ? group by 1 order by 1")
             .arg(store, side.table("kcsub")),
-        {day, day, after30, day, afterWarning, after30, afterWarning}};
+        {day, day, after30, day, afterWarning, std::max(after30, afterWarning)}};
     bool ok = false;
     const QList<QSqlRecord> found = db.records(counts, error, &ok);
     if (!ok)

@@ -225,7 +225,7 @@ void TstPriceRecords::failedDeleteChangesNothing()
     const StoreSide yk = StoreSide::warehouse();
     const qint64 batch = addStock(program.db, yk, Amoxicillin, {{"零售价", 1.0}});
     const qint64 record = addRecord(program.db, yk, "中心药库", Amoxicillin, 10, 0.8, 1.0, "2026-03-15 10:00:00");
-    QVERIFY(program.db.exec({"create trigger keep_log before delete on yk_tj begin select raise(abort, '日志受保护'); end", {}}));
+    refuseWrites(program.db, "keep_log", "delete", "yk_tj", "日志受保护");
     QString error;
     QVERIFY(!PriceRecords::remove(program.db, yk, record, &error));
     QVERIFY2(error.contains("日志受保护"), qPrintable(error));

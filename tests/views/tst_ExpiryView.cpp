@@ -153,7 +153,9 @@ void TstExpiryView::warningDaysInput()
 void TstExpiryView::storedWarningDays()
 {
     TestProgram program;
-    insertRow(program.db, "Public_User", {{"bh", "2000"}, {"mz", "张三"}, {"dayworm", ""}});
+    // an empty text stands in the integer column only in an older file; on a server it can only be missing
+    insertRow(program.db, "Public_User",
+              {{"bh", "2000"}, {"mz", "张三"}, {"dayworm", program.db.dialect().isServer() ? QVariant() : QVariant("")}});
     insertRow(program.db, "Public_User", {{"bh", "3000"}, {"mz", "李四"}, {"dayworm", QVariant()}});
     int days = -1;
     QString error;

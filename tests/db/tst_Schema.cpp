@@ -20,6 +20,10 @@ private slots:
     void transactionRollsBackUnlessCommitted();
     void valuesAreBoundNotPasted();
     void likePatternMatchesTypedWildcardsLiterally();
+    void numberTextIsTheSameOnEitherEngine_data();
+    void numberTextIsTheSameOnEitherEngine();
+    void likeOnANumberComparesItsText_data();
+    void likeOnANumberComparesItsText();
 };
 
 void TstSchema::newFileHasEveryTableWithColumnsInOrder_data()
@@ -241,6 +245,63 @@ void TstSchema::likePatternMatchesTypedWildcardsLiterally()
     QCOMPARE(count("_"), 1);
     QCOMPARE(count("ab"), 2); // letter case is ignored
     QCOMPARE(count(""), 4);
+}
+
+void TstSchema::numberTextIsTheSameOnEitherEngine_data()
+{
+    QTest::addColumn<QVariant>("number");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a price") << QVariant(0.8) << "0.8";
+    QTest::newRow("a whole number drops its point") << QVariant(1.0) << "1";
+    QTest::newRow("six significant digits") << QVariant(12.3456789) << "12.3457";
+    QTest::newRow("rounding up to the next power of ten") << QVariant(999999.5) << "1e+06";
+    QTest::newRow("large numbers with an exponent") << QVariant(1234567.0) << "1.23457e+06";
+    QTest::newRow("small numbers with an exponent") << QVariant(0.00001234) << "1.234e-05";
+    QTest::newRow("the smallest without one") << QVariant(0.0001) << "0.0001";
+    QTest::newRow("negative") << QVariant(-0.5) << "-0.5";
+    QTest::newRow("missing counts as nothing") << QVariant(QMetaType::fromType<double>()) << "0";
+}
+
+void TstSchema::numberTextIsTheSameOnEitherEngine()
+{
+    QFETCH(QVariant, number);
+    QFETCH(QString, text);
+    TestProgram program;
+    QVERIFY(program.db.exec({"INSERT INTO yk_tj(名称, 调前零售价, 调后零售价) VALUES('x', ?, 2.5)", {number}}));
+    QString error;
+    QCOMPARE(program.db.value({"SELECT printf('%g → %g', 调前零售价, 调后零售价) FROM yk_tj", {}}, &error).toString(),
+             text + " → 2.5");
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+}
+
+void TstSchema::likeOnANumberComparesItsText_data()
+{
+    QTest::addColumn<double>("number");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("part of the digits") << 12.5 << "2.5" << true;
+    QTest::newRow("a whole number is written with .0") << 12.0 << "12.0" << true;
+    QTest::newRow("fifteen significant digits") << 0.1 + 0.2 << "0.3" << true;
+    QTest::newRow("no match") << 12.5 << "13" << false;
+    QTest::newRow("a letter never matches") << 12.5 << "a" << false;
+}
+
+void TstSchema::likeOnANumberComparesItsText()
+{
+    QFETCH(double, number);
+    QFETCH(QString, typed);
+    QFETCH(bool, found);
+    TestProgram program;
+    QVERIFY(program.db.exec({"INSERT INTO yk_tj(名称, 结存, 调前零售价) VALUES('x', ?, 7)", {number}}));
+    QString error;
+    bool ok = false;
+    QCOMPARE(program.db.hasRows({"SELECT 1 FROM yk_tj WHERE 结存 like ? escape '\\'", {containsPattern(typed)}},
+                                &error, &ok),
+             found);
+    QVERIFY2(ok, qPrintable(error));
+    // whole-number columns compare their digits too
+    const QString id = program.db.value({"SELECT id FROM yk_tj", {}}).toString();
+    QVERIFY(program.db.hasRows({"SELECT 1 FROM yk_tj WHERE id like ?", {id}}));
 }
 
 QTEST_MAIN(TstSchema)

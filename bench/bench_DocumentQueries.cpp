@@ -19,28 +19,50 @@ Database& hospital()
 }
 
 
-// What the window does to show a list: the first screen of the grid and the one totals statement.
-void show(benchmark::State& state, Database& db, const DocumentList& documents)
+// The first screen of the grid.
+void list(Database& db, const DocumentList& documents)
 {
     benchmark::DoNotOptimize(firstScreen(db, documents.list));
-    DocumentTotals totals;
-    QString error;
-    if (!DocumentQuery::readTotals(db, documents.totals, &totals, &error))
-        state.SkipWithError(qPrintable(error));
-    benchmark::DoNotOptimize(totals);
 }
 
-// The same result written by hand: the headers' first screen and the sums of their lines.
-void showPlain(Database& db, const QString& headers, const QString& condition, const QVariantList& values)
+// The one totals statement.
+void totals(benchmark::State& state, Database& db, const DocumentList& documents)
 {
-    const QString where = condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition;
+    DocumentTotals sums;
+    QString error;
+    if (!DocumentQuery::readTotals(db, documents.totals, &sums, &error))
+        state.SkipWithError(qPrintable(error));
+    benchmark::DoNotOptimize(sums);
+}
+
+// What the window does to show a list on opening or after an advanced query: the list and its totals.
+void show(benchmark::State& state, Database& db, const DocumentList& documents)
+{
+    list(db, documents);
+    totals(state, db, documents);
+}
+
+// The same result written by hand: the headers' first screen, and the sums of their lines.
+void listPlain(Database& db, const QString& headers, const QString& where, const QVariantList& values)
+{
     benchmark::DoNotOptimize(firstScreen(db, {headers + where, values}));
+}
+
+void totalsPlain(Database& db, const QString& where, const QVariantList& values)
+{
     benchmark::DoNotOptimize(
         db.records({QStringLiteral("SELECT count(*), sum(q), sum(w), sum(p), sum(r) FROM (SELECT sum(l.数量) q,"
                                    " sum(l.批发价*l.数量) w, sum(l.实进价*l.数量) p, sum(l.零售价*l.数量) r"
                                    " FROM yk_rk h JOIN yk_rkyp l ON l.单据号 = h.单据号%1 GROUP BY h.单据号)")
                         .arg(where),
                     values}));
+}
+
+void showPlain(Database& db, const QString& headers, const QString& condition, const QVariantList& values)
+{
+    const QString where = condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition;
+    listPlain(db, headers, where, values);
+    totalsPlain(db, where, values);
 }
 
 void stockInQueryOpening_program(benchmark::State& state)
@@ -60,17 +82,24 @@ void stockInQueryOpening_plain(benchmark::State& state)
 }
 BENCHMARK(stockInQueryOpening_plain)->Unit(benchmark::kMillisecond);
 
-// Typing 供货商79 into the quick search: every keystroke lists and totals again.
+// Typing 供货商79 into the quick search: each keystroke lists again (one keystroke per iteration, in turn); the
+// totals line is summed once typing pauses.
 const QStringList Keystrokes{QStringLiteral("供"), QStringLiteral("供货"), QStringLiteral("供货商"),
                              QStringLiteral("供货商7"), QStringLiteral("供货商79")};
+const QString SearchCondition = QStringLiteral(" WHERE h.单据号 LIKE ? OR h.供货单位 LIKE ? OR h.药库 LIKE ?"
+                                               " OR h.经办人 LIKE ? OR h.操作员 LIKE ? OR h.供货单号 LIKE ?");
+
+QVariantList searchValues(const QString& text)
+{
+    return QVariantList(6, QVariant('%' + text + '%'));
+}
 
 void stockInQuickSearchTyping_program(benchmark::State& state)
 {
     Database& db = hospital();
-    for (auto _ : state) {
-        for (const QString& text : Keystrokes)
-            show(state, db, DocumentQuery::quickSearch(WarehouseIn, text));
-    }
+    qsizetype typed = 0;
+    for (auto _ : state)
+        list(db, DocumentQuery::quickSearch(WarehouseIn, Keystrokes[typed++ % Keystrokes.size()]));
 }
 BENCHMARK(stockInQuickSearchTyping_program)->Unit(benchmark::kMillisecond);
 
@@ -78,23 +107,36 @@ void stockInQuickSearchTyping_plain(benchmark::State& state)
 {
     hospital();
     Database& db = plainHospitalDatabase();
-    const QString condition = QStringLiteral("h.单据号 LIKE ? OR h.供货单位 LIKE ? OR h.药库 LIKE ? OR h.经办人 LIKE ?"
-                                             " OR h.操作员 LIKE ? OR h.供货单号 LIKE ?");
-    for (auto _ : state) {
-        for (const QString& text : Keystrokes) {
-            const QVariantList values(6, QVariant('%' + text + '%'));
-            showPlain(db, QStringLiteral("SELECT * FROM yk_rk h"), condition, values);
-        }
-    }
+    qsizetype typed = 0;
+    for (auto _ : state)
+        listPlain(db, QStringLiteral("SELECT * FROM yk_rk h"), SearchCondition,
+                  searchValues(Keystrokes[typed++ % Keystrokes.size()]));
 }
 BENCHMARK(stockInQuickSearchTyping_plain)->Unit(benchmark::kMillisecond);
 
-// A search that finds one document among all: the list and totals scan the headers once.
+void stockInTotalsAfterTyping_program(benchmark::State& state)
+{
+    Database& db = hospital();
+    for (auto _ : state)
+        totals(state, db, DocumentQuery::quickSearch(WarehouseIn, Keystrokes.last()));
+}
+BENCHMARK(stockInTotalsAfterTyping_program)->Unit(benchmark::kMillisecond);
+
+void stockInTotalsAfterTyping_plain(benchmark::State& state)
+{
+    hospital();
+    Database& db = plainHospitalDatabase();
+    for (auto _ : state)
+        totalsPlain(db, SearchCondition, searchValues(Keystrokes.last()));
+}
+BENCHMARK(stockInTotalsAfterTyping_plain)->Unit(benchmark::kMillisecond);
+
+// A search that finds one document among all: the list scans the headers once.
 void stockInQuickSearchOneDocument(benchmark::State& state)
 {
     Database& db = hospital();
     for (auto _ : state)
-        show(state, db, DocumentQuery::quickSearch(WarehouseIn, QStringLiteral("D77777")));
+        list(db, DocumentQuery::quickSearch(WarehouseIn, QStringLiteral("D77777")));
 }
 BENCHMARK(stockInQuickSearchOneDocument)->Unit(benchmark::kMillisecond);
 

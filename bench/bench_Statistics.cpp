@@ -115,13 +115,30 @@ void priceRecordsOpeningPlain(benchmark::State& state)
 }
 BENCHMARK(priceRecordsOpeningPlain)->Unit(benchmark::kMillisecond);
 
-// One keystroke of the record window's quick search.
+// One keystroke of the record window's quick search shows the first screen of what it finds; the totals line is
+// summed once typing pauses.
 void priceRecordsQuickSearch(benchmark::State& state)
 {
+    Database& db = hospital();
     const PriceRecordQuery query = PriceRecords::quickSearch(StoreSide::warehouse(), QStringLiteral("药品123"));
-    listAndTotals(state, query.list, query.totals);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(firstScreen(db, query.list));
 }
 BENCHMARK(priceRecordsQuickSearch)->Unit(benchmark::kMillisecond);
+
+void priceRecordsTotalsAfterTyping(benchmark::State& state)
+{
+    Database& db = hospital();
+    const PriceRecordQuery query = PriceRecords::quickSearch(StoreSide::warehouse(), QStringLiteral("药品123"));
+    for (auto _ : state) {
+        PriceRecordTotals totals;
+        QString error;
+        if (!PriceRecords::readTotals(db, query.totals, &totals, &error))
+            state.SkipWithError(qPrintable(error));
+        benchmark::DoNotOptimize(totals);
+    }
+}
+BENCHMARK(priceRecordsTotalsAfterTyping)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

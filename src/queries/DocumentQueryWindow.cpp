@@ -79,7 +79,9 @@ DocumentQueryWindow::DocumentQueryWindow(AppContext& ctx, DocumentKind kind, QWi
     connect(printList, &QPushButton::clicked, this, &DocumentQueryWindow::printList);
     connect(back, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_search, &QuickSearchBar::searchChanged, this,
-            [this](const QString& text) { apply(DocumentQuery::quickSearch(m_kind, text)); });
+            [this](const QString& text) {
+                apply(DocumentQuery::quickSearch(m_kind, text), TotalsLine::When::Later);
+            });
 
     auto* keys = new WindowKeys(this);
     keys->bindButton(Qt::Key_F2, advanced, true);
@@ -92,7 +94,7 @@ DocumentQueryWindow::DocumentQueryWindow(AppContext& ctx, DocumentKind kind, QWi
     showAll();
 }
 
-bool DocumentQueryWindow::apply(const DocumentList& documents)
+bool DocumentQueryWindow::apply(const DocumentList& documents, TotalsLine::When when)
 {
     m_documents = documents;
     QString error;
@@ -101,13 +103,8 @@ bool DocumentQueryWindow::apply(const DocumentList& documents)
         showDatabaseError(this, error);
         return false;
     }
-    DocumentTotals totals;
-    if (!DocumentQuery::readTotals(m_ctx.db, documents.totals, &totals, &error)) {
-        showDatabaseError(this, error);
-        return false;
-    }
-    m_totals->setText(DocumentQuery::totalsText(totals));
-    return true;
+    return m_totals->show(
+        TotalsLine::sumOf(this, m_ctx.db, documents.totals, &DocumentQuery::readTotals, &DocumentQuery::totalsText), when);
 }
 
 void DocumentQueryWindow::showAll()

@@ -2,13 +2,13 @@
 
 #include "documents/DocumentKind.h"
 #include "queries/DocumentQuery.h"
+#include "ui/TotalsLine.h"
 
 #include <QDialog>
 
 struct AppContext;
 class QuickSearchBar;
 class RecordGrid;
-class TotalsLine;
 
 // The saved documents of one store and direction (TfrmYkRkCx, TfrmYfRkCx, TfrmYkCkCx, TfrmYfCkCx): the headers
 // with a totals line over their lines, quick search, the advanced query, the detail of one document and printing
@@ -21,7 +21,7 @@ public:
 
     // Lists the documents of `documents` and shows their totals; false (after the error box) when the list
     // statement fails, which leaves the grid empty and the totals line as it was.
-    bool apply(const DocumentList& documents);
+    bool apply(const DocumentList& documents, TotalsLine::When when = TotalsLine::When::Now);
     const DocumentList& current() const { return m_documents; }
 
 private:

@@ -67,7 +67,9 @@ PriceRecordWindow::PriceRecordWindow(AppContext& ctx, StoreSide side, QWidget* p
     connect(print, &QPushButton::clicked, this, &PriceRecordWindow::print);
     connect(back, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_search, &QuickSearchBar::searchChanged, this,
-            [this](const QString& text) { apply(PriceRecords::quickSearch(m_side, text)); });
+            [this](const QString& text) {
+                apply(PriceRecords::quickSearch(m_side, text), TotalsLine::When::Later);
+            });
     // the captions show F2 and F7 too; an operator who reads them expects the keys to work
     auto* keys = new WindowKeys(this);
     keys->bindButton(Qt::Key_F2, query, true);
@@ -79,16 +81,16 @@ PriceRecordWindow::PriceRecordWindow(AppContext& ctx, StoreSide side, QWidget* p
     apply(PriceRecords::all(m_side));
 }
 
-void PriceRecordWindow::apply(const PriceRecordQuery& query)
+void PriceRecordWindow::apply(const PriceRecordQuery& query, TotalsLine::When when)
 {
     m_query = query;
     QString error;
-    PriceRecordTotals totals;
-    if (!m_grid->load(m_ctx.db, query.list, &error) || !PriceRecords::readTotals(m_ctx.db, query.totals, &totals, &error)) {
+    if (!m_grid->load(m_ctx.db, query.list, &error)) {
         showDatabaseError(this, error);
         return;
     }
-    m_totals->setText(PriceRecords::totalsText(totals));
+    m_totals->show(
+        TotalsLine::sumOf(this, m_ctx.db, query.totals, &PriceRecords::readTotals, &PriceRecords::totalsText), when);
 }
 
 void PriceRecordWindow::showAll()

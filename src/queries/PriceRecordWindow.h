@@ -2,13 +2,13 @@
 
 #include "db/StoreSide.h"
 #include "queries/PriceRecords.h"
+#include "ui/TotalsLine.h"
 
 #include <QDialog>
 
 struct AppContext;
 class QuickSearchBar;
 class RecordGrid;
-class TotalsLine;
 
 // The price-adjustment records of one store side (TfrmYkTjCx / TfrmYfTjCx): the log with its totals line, quick
 // search, advanced query, printing of what is listed, and deleting a record, which puts its price back.
@@ -19,7 +19,7 @@ public:
     PriceRecordWindow(AppContext& ctx, StoreSide side, QWidget* parent = nullptr);
 
     // Lists the records of `query` with its totals; printing prints them.
-    void apply(const PriceRecordQuery& query);
+    void apply(const PriceRecordQuery& query, TotalsLine::When when = TotalsLine::When::Now);
     const PriceRecordQuery& current() const { return m_query; }
 
 private:

@@ -102,22 +102,21 @@ void ExpiryWindow::open()
     apply(ExpiryView::listing(m_side, m_cutoff));
 }
 
-void ExpiryWindow::apply(const StockQuery& query)
+void ExpiryWindow::apply(const StockQuery& query, TotalsLine::When when)
 {
     m_query = query;
     QString error;
-    ExpiryTotals totals;
-    if (!ExpiryView::readTotals(m_ctx.db, query.totals, &totals, &error) || !m_grid->load(m_ctx.db, query.list, &error)) {
+    if (!m_grid->load(m_ctx.db, query.list, &error)) {
         showDatabaseError(this, error);
         return;
     }
-    m_totals->setText(ExpiryView::totalsText(totals));
+    m_totals->show(TotalsLine::sumOf(this, m_ctx.db, query.totals, &ExpiryView::readTotals, &ExpiryView::totalsText), when);
 }
 
 void ExpiryWindow::quickSearch(const QString& text)
 {
     if (const auto query = ExpiryView::quickSearch(m_side, m_cutoff, text))
-        apply(*query);
+        apply(*query, TotalsLine::When::Later);
 }
 
 void ExpiryWindow::saveSetting()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/StoreSide.h"
+#include "ui/TotalsLine.h"
 #include "views/ExpiryView.h"
 
 #include <QDate>
@@ -10,7 +11,6 @@ struct AppContext;
 class QLineEdit;
 class QuickSearchBar;
 class RecordGrid;
-class TotalsLine;
 
 // The batches of one store expiring within the operator's warning days (TfrmRKYXQ / TfrmRFYXQ), with their
 // totals, quick search, the setting of the warning days and printing.
@@ -25,7 +25,8 @@ public:
 
 private:
     void open();
-    void apply(const StockQuery& query);
+    // Lists `query` and shows its totals now or, for a keystroke, once typing pauses.
+    void apply(const StockQuery& query, TotalsLine::When when = TotalsLine::When::Now);
     void quickSearch(const QString& text);
     void saveSetting();
     void print();

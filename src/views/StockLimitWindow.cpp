@@ -84,17 +84,16 @@ StockLimitWindow::StockLimitWindow(AppContext& ctx, StoreSide side, QWidget* par
         apply(StockLimits::listing(m_side, *m_mode));
 }
 
-void StockLimitWindow::apply(const StockQuery& query)
+void StockLimitWindow::apply(const StockQuery& query, TotalsLine::When when)
 {
     m_query = query;
     QString error;
-    LimitTotals totals;
-    if (!StockLimits::readTotals(m_ctx.db, query.totals, &totals, &error) || !m_grid->load(m_ctx.db, query.list, &error)) {
+    if (!m_grid->load(m_ctx.db, query.list, &error)) {
         showDatabaseError(this, error);
         return;
     }
     showInOrder(m_grid, m_columns);
-    m_totals->setText(StockLimits::totalsText(totals));
+    m_totals->show(TotalsLine::sumOf(this, m_ctx.db, query.totals, &StockLimits::readTotals, &StockLimits::totalsText), when);
 }
 
 void StockLimitWindow::quickSearch(const QString& text)
@@ -102,7 +101,7 @@ void StockLimitWindow::quickSearch(const QString& text)
     if (!m_mode)
         return;
     if (const auto query = StockLimits::quickSearch(m_side, *m_mode, text))
-        apply(*query);
+        apply(*query, TotalsLine::When::Later);
 }
 
 void StockLimitWindow::openBatchDetail()

@@ -2,6 +2,7 @@
 
 #include "db/StoreSide.h"
 #include "ui/RecordGrid.h"
+#include "ui/TotalsLine.h"
 #include "views/StockLimits.h"
 
 #include <QDialog>
@@ -9,7 +10,6 @@
 
 struct AppContext;
 class QuickSearchBar;
-class TotalsLine;
 
 // The batches of one store beyond their drug's stock limit (TfrmYKJY / TfrmYFJY): overstock or shortage as the
 // main window's FormMode says, with a totals line, quick search, the drug's batch detail and printing.
@@ -22,7 +22,8 @@ public:
     const StockQuery& current() const { return m_query; }
 
 private:
-    void apply(const StockQuery& query);
+    // Lists `query` and shows its totals now or, for a keystroke, once typing pauses.
+    void apply(const StockQuery& query, TotalsLine::When when = TotalsLine::When::Now);
     void quickSearch(const QString& text);
     void openBatchDetail();
     void print();

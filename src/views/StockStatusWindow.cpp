@@ -13,12 +13,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 StockStatusWindow::StockStatusWindow(AppContext& ctx, StoreSide side, QWidget* parent)
-    : QDialog(parent), m_ctx(ctx), m_side(side), m_search(new QLineEdit), m_grid(new RecordGrid), m_totals(new QLabel),
-      m_totalsTimer(new QTimer(this))
+    : QDialog(parent), m_ctx(ctx), m_side(side), m_search(new QLineEdit), m_grid(new RecordGrid), m_totals(new TotalsLine)
 {
     setObjectName(side.pick("TfrmYKKC", "TfrmYFKC"));
     setWindowTitle(side.pick("药库----库存状况", "药房----库存状况"));
@@ -77,9 +75,6 @@ StockStatusWindow::StockStatusWindow(AppContext& ctx, StoreSide side, QWidget* p
     connect(next, &QPushButton::clicked, m_grid, &RecordGrid::moveNext);
     connect(last, &QPushButton::clicked, m_grid, &RecordGrid::moveLast);
     connect(m_search, &QLineEdit::textChanged, this, &StockStatusWindow::quickSearch);
-    m_totalsTimer->setSingleShot(true);
-    m_totalsTimer->setInterval(TotalsDelayMs);
-    connect(m_totalsTimer, &QTimer::timeout, this, &StockStatusWindow::showTotals);
 
     // a row's context menu opens the stock card of its drug in its store
     auto* card = new QAction(QStringLiteral("药品台账"), m_grid);
@@ -97,39 +92,16 @@ StockStatusWindow::StockStatusWindow(AppContext& ctx, StoreSide side, QWidget* p
     apply(StockStatus::opening(m_side));
 }
 
-void StockStatusWindow::apply(const StockQuery& query)
-{
-    display(query, false);
-}
-
-void StockStatusWindow::display(const StockQuery& query, bool totalsLater)
+void StockStatusWindow::apply(const StockQuery& query, TotalsLine::When when)
 {
     m_query = query;
-    m_totalsTimer->stop();
     QString error;
     if (!m_grid->load(m_ctx.db, query.list, &error)) {
         showDatabaseError(this, error);
         return;
     }
-    if (!totalsLater)
-        return showTotals();
-    // a short code matches much of the stock, and summing it would hold up the next keystroke: the rows show at
-    // once, the totals when typing pauses
-    m_totals->setText(QStringLiteral("合计：正在计算……"));
-    m_totalsTimer->start();
-}
-
-void StockStatusWindow::showTotals()
-{
-    m_totalsTimer->stop();
-    QString error;
-    StockTotals totals;
-    if (!StockStatus::readTotals(m_ctx.db, m_query.totals, &totals, &error)) {
-        m_totals->clear();
-        showDatabaseError(this, error);
-        return;
-    }
-    m_totals->setText(StockStatus::totalsText(totals));
+    m_totals->show(TotalsLine::sumOf(this, m_ctx.db, query.totals, &StockStatus::readTotals, &StockStatus::totalsText),
+                   when);
 }
 
 void StockStatusWindow::showAll()
@@ -144,7 +116,7 @@ void StockStatusWindow::showAll()
 void StockStatusWindow::quickSearch()
 {
     if (const auto query = StockStatus::quickSearch(m_side, m_search->text()))
-        display(*query, true);
+        apply(*query, TotalsLine::When::Later);
 }
 
 void StockStatusWindow::openAdvancedQuery()

@@ -1,15 +1,14 @@
 #pragma once
 
 #include "db/StoreSide.h"
+#include "ui/TotalsLine.h"
 #include "views/StockStatus.h"
 
 #include <QDialog>
 
 struct AppContext;
-class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTimer;
 class RecordGrid;
 
 // The stock status of one store side (TfrmYKKC / TfrmYFKC): every batch row as stored, a totals line, quick
@@ -20,17 +19,11 @@ class StockStatusWindow : public QDialog
 public:
     StockStatusWindow(AppContext& ctx, StoreSide side, QWidget* parent = nullptr);
 
-    // How long typing must pause before a quick search's totals are summed.
-    static constexpr int TotalsDelayMs = 300;
-
-    // Shows the rows of `query` and its totals; printing prints them.
-    void apply(const StockQuery& query);
+    // Shows the rows of `query` and its totals now or, for a keystroke, once typing pauses; printing prints them.
+    void apply(const StockQuery& query, TotalsLine::When when = TotalsLine::When::Now);
     const StockQuery& current() const { return m_query; }
 
 private:
-    // The rows of `query`; its totals at once or, for a keystroke, once typing pauses.
-    void display(const StockQuery& query, bool totalsLater);
-    void showTotals();
     void showAll();
     void quickSearch();
     void openAdvancedQuery();
@@ -42,6 +35,5 @@ private:
     StockQuery m_query;
     QLineEdit* m_search;
     RecordGrid* m_grid;
-    QLabel* m_totals;
-    QTimer* m_totalsTimer;
+    TotalsLine* m_totals;
 };

@@ -92,16 +92,18 @@ void TstDocumentQueryWindows::stockOutQueryListsSearchesShowsDetailAndPrints()
         const QString all = "合计：单据[2] 数量[35.00] 批发价[17.50] 实进价[15.75] 零售价[28.00]";
         QCOMPARE(text(window, "lblCount"), all);
 
-        // every keystroke searches; a cleared box lists the documents as stored
+        // every keystroke searches; a cleared box lists the documents as stored. The rows show at once, their
+        // totals once typing pauses
         typeInto(search, "张");
         QCOMPARE(Grids::values(grid, "单据号"), (QStringList{"20260101-10001", "20260109-10001"}));
-        QCOMPARE(text(window, "lblCount"), QString("合计：单据[1] 数量[20.00] 批发价[10.00] 实进价[9.00] 零售价[16.00]"));
+        QCOMPARE(text(window, "lblCount"), QString("合计：正在计算……"));
+        QTRY_COMPARE(text(window, "lblCount"), QString("合计：单据[1] 数量[20.00] 批发价[10.00] 实进价[9.00] 零售价[16.00]"));
         typeInto(search, "");
         QCOMPARE(Grids::values(grid, "单据号"), (QStringList{"20260105-10001", "20260101-10001", "20260109-10001"}));
-        QCOMPARE(text(window, "lblCount"), all);
+        QTRY_COMPARE(text(window, "lblCount"), all);
         typeInto(search, "%");
         QCOMPARE(grid->rowCount(), 0);
-        QCOMPARE(text(window, "lblCount"), QString("合计：单据[0] 数量[0.00] 批发价[0.00] 实进价[0.00] 零售价[0.00]"));
+        QTRY_COMPARE(text(window, "lblCount"), QString("合计：单据[0] 数量[0.00] 批发价[0.00] 实进价[0.00] 零售价[0.00]"));
         // an empty list: nothing to show, nothing to print
         QTest::keyClick(window, Qt::Key_F4);
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton);

@@ -102,12 +102,14 @@ void TstPriceRecordWindow::listSearchAndDelete()
     QCOMPARE(totalsText(window.get()), QString("合计：记录【3】 数量【16.00】 调前【18.00】 调后【18.50】 盈亏【0.50】"));
 
     // every keystroke searches; % and _ match themselves
+    // (the rows at once, their totals once typing pauses)
     typeInto(search, "维生");
     QCOMPARE(Grids::values(grid, "操作员"), QStringList{"王五"});
-    QCOMPARE(totalsText(window.get()), QString("合计：记录【1】 数量【4.00】 调前【8.00】 调后【6.00】 盈亏【-2.00】"));
+    QCOMPARE(totalsText(window.get()), QString("合计：正在计算……"));
+    QTRY_COMPARE(totalsText(window.get()), QString("合计：记录【1】 数量【4.00】 调前【8.00】 调后【6.00】 盈亏【-2.00】"));
     typeInto(search, "%_");
     QCOMPARE(grid->rowCount(), 1);
-    QCOMPARE(totalsText(window.get()), QString("合计：记录【1】 数量【2.00】 调前【2.00】 调后【2.50】 盈亏【0.50】"));
+    QTRY_COMPARE(totalsText(window.get()), QString("合计：记录【1】 数量【2.00】 调前【2.00】 调后【2.50】 盈亏【0.50】"));
     typeInto(search, "");
     QCOMPARE(grid->rowCount(), 3);
 

@@ -173,7 +173,7 @@ void TstStockLimits::overstockWindowThroughTheMainWindow()
         QCOMPARE(totals->text(), QString("合计：记录[2] 数量[123]"));
         typeInto(control<QLineEdit>(window, "edtSearch"), "jy'[");
         QCOMPARE(Grids::values(grid, "批号"), QStringList{"A-120"});
-        QCOMPARE(totals->text(), QString("合计：记录[1] 数量[120]"));
+        QTRY_COMPARE(totals->text(), QString("合计：记录[1] 数量[120]"));
         // the drug's batches: all seven of 甲药, the used-up one too
         driver.then([&seen](QWidget* detail) {
             seen << detail->objectName() << detail->windowTitle();

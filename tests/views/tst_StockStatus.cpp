@@ -186,7 +186,7 @@ void TstStockStatus::windowListsSearchesQueriesAndPrints()
     QCOMPARE(grid->model()->rowCount(), 4);
     QVERIFY(search->text().isEmpty());
     QCOMPARE(totals->text(), QString("合计：记录条数[4] 数量[18.00] 批发价[9.00] 实进价[8.10] 零售价[14.40]"));
-    QTest::qWait(StockStatusWindow::TotalsDelayMs * 2);
+    QTest::qWait(TotalsLine::DelayMs * 2);
     QCOMPARE(totals->text(), QString("合计：记录条数[4] 数量[18.00] 批发价[9.00] 实进价[8.10] 零售价[14.40]"));
 
     // the advanced query lists zero stock too, and the search text stays

@@ -111,8 +111,16 @@ QStringList buildExtras()
           << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1rkyp_mc ON %1rkyp(名称)").arg(p)
           << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1ckyp_djh ON %1ckyp(单据号)").arg(p)
           << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1ckyp_mc ON %1ckyp(名称)").arg(p)
-          << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1kcsub_mc ON %1kcsub(名称, 批号)").arg(p)
+          // a store's batches by stock name and batch number. It carries the stock too, so the limit views compare
+          // each drug's batches with its limits and sum them without reading the batch rows; after the name and
+          // batch number it is ordered by id, so the batches are met in the order they always were
+          << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1kcsub_name ON %1kcsub(名称, 批号, id, 结存)").arg(p)
           << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1kcsub_yxq ON %1kcsub(有效期)").arg(p)
+          // the batches with an expiry date, carrying what the expiry view's totals line sums, in the order of the
+          // index above. Only the expiry view names the condition, so no other totals are summed in another order
+          << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1kcsub_expiry ON %1kcsub(有效期, id, 结存, 批发价, 实进价,"
+                            " 零售价) WHERE 有效期 <> ''")
+                 .arg(p)
           // a batch search of one or two letters, which matches much of the stock, walks the store's batches in
           // the order the issue grid shows them and stops at its first screen. Keyed by the store as that search
           // alone spells it (`store || ''`): the store's totals and lists keep their scan of the table
@@ -125,12 +133,22 @@ QStringList buildExtras()
     s << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_jb_yp_mc_gg ON jb_yp(名称, 规格)")
       // the limit views join each batch row to its drug through the stock name 名称\规格\产地
       << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_jb_yp_stockname ON jb_yp(名称 || '\\' || 规格 || '\\' || 产地)")
-      << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_jb_ghsfk_sffk ON jb_ghsfk(是否付款)")
+      // the paid or unpaid rows with what the payment window's totals sum, in the order of the rows
+      << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_jb_ghsfk_paid ON jb_ghsfk(是否付款, id, 数量, 实进价, 付款金额)")
       << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_jb_ghsfk_rksj ON jb_ghsfk(入库时间)")
       << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_jb_ghsfk_fksj ON jb_ghsfk(付款时间)")
       << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_jb_ghsfk_ghs ON jb_ghsfk(供货商)")
       << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_public_user_bh ON Public_User(bh)");
     return s;
+}
+
+// Indexes of earlier versions that those above replace: an opening that looks a file through drops them.
+QStringList buildRetired()
+{
+    QStringList names{QStringLiteral("ix_jb_ghsfk_sffk")};
+    for (const QString p : {QStringLiteral("yk_"), QStringLiteral("yf_")})
+        names << QStringLiteral("ix_%1kcsub_mc").arg(p) << QStringLiteral("ix_%1kcsub_pick").arg(p);
+    return names;
 }
 
 QString createStatement(const Dialect& dialect, const Table& table)
@@ -181,6 +199,12 @@ const QStringList& extras()
     return s;
 }
 
+const QStringList& retiredIndexes()
+{
+    static const QStringList s = buildRetired();
+    return s;
+}
+
 int stamp()
 {
     // the structure as this program makes it: a table, column, index, search index or sums table more or less
@@ -191,6 +215,8 @@ int stamp()
             hash.addData(createStatement(Dialect(Dialect::File), table).toUtf8());
         for (const QString& sql : extras())
             hash.addData(sql.toUtf8());
+        for (const QString& name : retiredIndexes())
+            hash.addData(name.toUtf8());
         for (const TextSearch::Index& ix : TextSearch::indexes())
             hash.addData((ix.index + ix.columns.join(',')).toUtf8());
         for (const QString& lines : DocumentSums::lineTables())
@@ -235,6 +261,10 @@ bool ensureServer(Database& db, QString* error)
     }
     if (!createTables(db, error))
         return false;
+    for (const QString& name : retiredIndexes()) {
+        if (!db.exec({QStringLiteral("DROP INDEX IF EXISTS %1").arg(name), {}}, error))
+            return false;
+    }
     for (const QString& sql : extras()) {
         if (!db.exec({db.dialect().indexDefinition(sql), {}}, error))
             return false;
@@ -314,6 +344,10 @@ bool ensure(Database& db, QString* error, const Progress& progress)
         if (report)
             progress(++done, total);
     };
+    for (const QString& name : retiredIndexes()) {
+        if (present.contains(name) && !db.exec({QStringLiteral("DROP INDEX %1").arg(name), {}}, error))
+            return false;
+    }
     for (const QString& sql : std::as_const(indexes)) {
         if (!db.exec({db.dialect().indexDefinition(sql), {}}, error))
             return false;

@@ -24,6 +24,8 @@ struct Table
 const QList<Table>& tables();
 // Indexes, full-text tables and triggers, each created only when missing.
 const QStringList& extras();
+// The names of indexes earlier versions made and extras() replaces; dropped where found.
+const QStringList& retiredIndexes();
 
 // Hears the one-time work of opening an existing file that lacks indexes, search indexes or document sums, or
 // whose stock was never rounded: `done` of `total` steps, once before the first step and after each. Not called

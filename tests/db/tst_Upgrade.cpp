@@ -104,7 +104,9 @@ void TstUpgrade::stampDecidesTheWorkOfAnOpening()
         Database db;
         QVERIFY(db.open(path, nullptr));
         QVERIFY(db.exec({"insert into yk_kcsub(药库, 名称, 结存) values('中心药库', '药', ?)", {residue}}));
-        QVERIFY(db.exec({"drop index ix_yk_kcsub_yxq", {}}));
+        // the name index as an older version made it
+        QVERIFY(db.exec({"drop index ix_yk_kcsub_name", {}}));
+        QVERIFY(db.exec({"create index ix_yk_kcsub_mc on yk_kcsub(名称, 批号)", {}}));
         QVERIFY(db.exec({QStringLiteral("PRAGMA user_version = %1").arg(stampIsCurrent ? Schema::stamp() : stamp), {}}));
     }
     const quint32 before = changeCounter(path);
@@ -113,7 +115,8 @@ void TstUpgrade::stampDecidesTheWorkOfAnOpening()
         Database db;
         QString error;
         QVERIFY2(db.open(path, &error, [&steps](int done, int total) { steps.append({done, total}); }), qPrintable(error));
-        QCOMPARE(db.hasRows({"select 1 from sqlite_master where name = 'ix_yk_kcsub_yxq'", {}}), looksThrough);
+        QCOMPARE(db.hasRows({"select 1 from sqlite_master where name = 'ix_yk_kcsub_name'", {}}), looksThrough);
+        QCOMPARE(db.hasRows({"select 1 from sqlite_master where name = 'ix_yk_kcsub_mc'", {}}), !looksThrough);
         QCOMPARE(db.value({"select 结存 from yk_kcsub", {}}).toDouble() == 0.3, rounds);
         QCOMPARE(db.value({"PRAGMA user_version", {}}).toInt(), Schema::stamp());
     }

@@ -348,8 +348,13 @@ bool ensure(Database& db, QString* error, const Progress& progress)
         if (present.contains(name) && !db.exec({QStringLiteral("DROP INDEX %1").arg(name), {}}, error))
             return false;
     }
+    // a file whose indexes were measured (ANALYZE) gets the measure of the new ones too: the query planner would
+    // otherwise take an unmeasured index for a very selective one and prefer it to a measured better one
+    const bool measured = present.contains(QStringLiteral("sqlite_stat1"));
     for (const QString& sql : std::as_const(indexes)) {
         if (!db.exec({db.dialect().indexDefinition(sql), {}}, error))
+            return false;
+        if (measured && !db.exec({QStringLiteral("ANALYZE %1").arg(indexName.match(sql).captured(1)), {}}, error))
             return false;
         stepDone();
     }

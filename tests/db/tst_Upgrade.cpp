@@ -107,6 +107,8 @@ void TstUpgrade::stampDecidesTheWorkOfAnOpening()
         // the name index as an older version made it
         QVERIFY(db.exec({"drop index ix_yk_kcsub_name", {}}));
         QVERIFY(db.exec({"create index ix_yk_kcsub_mc on yk_kcsub(名称, 批号)", {}}));
+        // the file's indexes were measured
+        QVERIFY(db.exec({"analyze", {}}));
         QVERIFY(db.exec({QStringLiteral("PRAGMA user_version = %1").arg(stampIsCurrent ? Schema::stamp() : stamp), {}}));
     }
     const quint32 before = changeCounter(path);
@@ -117,6 +119,8 @@ void TstUpgrade::stampDecidesTheWorkOfAnOpening()
         QVERIFY2(db.open(path, &error, [&steps](int done, int total) { steps.append({done, total}); }), qPrintable(error));
         QCOMPARE(db.hasRows({"select 1 from sqlite_master where name = 'ix_yk_kcsub_name'", {}}), looksThrough);
         QCOMPARE(db.hasRows({"select 1 from sqlite_master where name = 'ix_yk_kcsub_mc'", {}}), !looksThrough);
+        // an index made by the opening is measured as well
+        QCOMPARE(db.hasRows({"select 1 from sqlite_stat1 where idx = 'ix_yk_kcsub_name'", {}}), looksThrough);
         QCOMPARE(db.value({"select 结存 from yk_kcsub", {}}).toDouble() == 0.3, rounds);
         QCOMPARE(db.value({"PRAGMA user_version", {}}).toInt(), Schema::stamp());
     }

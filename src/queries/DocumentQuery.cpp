@@ -21,9 +21,9 @@ QString joined(const QStringList& columns)
 
 // The list of the documents chosen by `condition` (a condition on the header table, with its values) and the
 // one aggregate over their lines' sums: the documents that have lines, and the line sums. A document without
-// lines is listed but adds nothing.
+// lines is listed but adds nothing. Unless told otherwise the list is in the order the documents were stored.
 DocumentList documents(DocumentKind kind, const QString& condition, const QVariantList& values,
-                       const QString& order = {})
+                       const QString& order = QStringLiteral(" order by rowid"))
 {
     const QString where = condition.isEmpty() ? QString() : QStringLiteral(" where ") + condition;
     DocumentList result;
@@ -116,7 +116,7 @@ QStringList detailColumns(DocumentKind kind)
 
 DocumentList opening(DocumentKind kind)
 {
-    return documents(kind, {}, {}, kind.isIn() ? QString() : QStringLiteral(" order by 时间 desc"));
+    return documents(kind, {}, {}, kind.isIn() ? QString() : QStringLiteral(" order by 时间 desc, rowid"));
 }
 
 DocumentList quickSearch(DocumentKind kind, const QString& text)
@@ -151,7 +151,7 @@ DocumentList detail(DocumentKind kind, const QString& number)
     const QString n = number.trimmed();
     DocumentList result;
     if (kind.isIn()) {
-        result.list = {QStringLiteral("select %1 from %2 where 单据号 = ?")
+        result.list = {QStringLiteral("select %1 from %2 where 单据号 = ? order by rowid")
                            .arg(joined(detailColumns(kind)), kind.linesTable()),
                        {n}};
     } else {
@@ -160,7 +160,8 @@ DocumentList detail(DocumentKind kind, const QString& number)
         QStringList columns;
         for (const QString& c : detailColumns(kind))
             columns << (c == QStringLiteral("结存") ? QStringLiteral("b.结存") : QStringLiteral("a.") + c);
-        result.list = {QStringLiteral("select %1 from %2 a left join %3 b on b.id = a.%4 where a.单据号 = ?")
+        result.list = {QStringLiteral("select %1 from %2 a left join %3 b on b.id = a.%4 where a.单据号 = ?"
+                                      " order by a.rowid")
                            .arg(joined(columns), kind.linesTable(), kind.side.table(QStringLiteral("kcsub")),
                                 kind.side.batchColumn()),
                        {n}};

@@ -58,7 +58,8 @@ StatisticsRun build(const DocumentKind& kind, const StatisticsCriteria& criteria
         const QString pattern = containsPattern(criteria.drug.value.trimmed());
         values << pattern << pattern << pattern << pattern;
     }
-    return {{QStringLiteral("select ") + lineColumns(kind) + from, values},
+    // the lines as the documents and their lines were stored
+    return {{QStringLiteral("select ") + lineColumns(kind) + from + QStringLiteral(" order by a.rowid, b.rowid"), values},
             {QStringLiteral("select count(distinct b.单据号), sum(b.数量), sum(b.批发价 * b.数量),"
                             " sum(b.实进价 * b.数量), sum(b.零售价 * b.数量)")
                  + from,

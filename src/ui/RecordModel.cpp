@@ -109,8 +109,10 @@ QList<QVariantList> RecordModel::readRows(int wanted)
         }
         QVariantList values;
         values.reserve(columns);
+        // an empty cell is no value at all, whichever engine read it (the server's driver types its NULLs,
+        // which would show as 0 in a number column)
         for (int i = 0; i < columns; ++i)
-            values << m_query.value(i);
+            values << (m_query.isNull(i) ? QVariant() : m_query.value(i));
         rows << values;
     }
     if (resumed && !m_atEnd)

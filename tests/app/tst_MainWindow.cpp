@@ -1,8 +1,10 @@
+#include "admin/DatabaseBackup.h"
 #include "app/MainWindow.h"
 #include "app/Password.h"
 #include "app/Skins.h"
 #include "support/ModalDriver.h"
 #include "support/TestProgram.h"
+#include "support/TestServer.h"
 #include "support/Widgets.h"
 
 #include <QFileDialog>
@@ -44,6 +46,15 @@ WindowFactory probeFactory(Probe& probe)
         });
         return dialog;
     };
+}
+
+// The first column of every row the statement reads, as text.
+QStringList columnTexts(Database& db, const Statement& statement)
+{
+    QStringList texts;
+    for (const QSqlRecord& row : db.records(statement))
+        texts << row.value(0).toString();
+    return texts;
 }
 
 void logIn(ModalDriver& driver, const QString& number = "1000", const QString& password = "")
@@ -120,7 +131,7 @@ void TstMainWindow::firstRunAsksForTheOrganisationThenTheLogin()
     again.answer();
     window.commandAction("N055")->trigger();
     QVERIFY(again.done());
-    QCOMPARE(program.db.value({"SELECT group_concat(User_Name) FROM Public_UserInfo", {}}).toString(), "O'Neil药房");
+    QCOMPARE(columnTexts(program.db, {"SELECT User_Name FROM Public_UserInfo", {}}), QStringList{"O'Neil药房"});
     QCOMPARE(window.windowTitle(), "仁和医院-药库药房管理系统"); // until the next login
 }
 
@@ -310,8 +321,8 @@ void TstMainWindow::backupAndExitCopiesTheDatabase()
     TestProgram program;
     QVERIFY(program.db.exec({"INSERT INTO jb_cd(cd) VALUES('备份前的厂商')", {}}));
     QVERIFY(!QFileInfo::exists(program.ctx.dataPath("dbbak")));
-    const QString copy =
-        program.ctx.dataPath("dbbak/" + QDate::currentDate().toString("yyyy-MM-dd") + "/d.mdb");
+    const QString copy = program.ctx.dataPath("dbbak/" + QDate::currentDate().toString("yyyy-MM-dd") + "/"
+                                              + backupFileName(program.db));
     MainWindow window(program.ctx, allCommandWindows());
     for (int round = 0; round < 2; ++round) {
         ModalDriver driver;
@@ -327,12 +338,14 @@ void TstMainWindow::backupAndExitCopiesTheDatabase()
         QCOMPARE(program.system.quitCount, round + 1);
         QVERIFY(program.db.exec({"INSERT INTO jb_cd(cd) VALUES('第二次')", {}}));
     }
+    QCOMPARE(program.system.shutdownCount, 0);
+    QVERIFY(QFileInfo(copy).size() > 0);
     // the second backup of the day replaced the first and is a complete database
+    SKIP_ON_SERVER("a server's backup is its dump, restored and read back in tst_ServerBackup");
     Database backup;
     QString error;
     QVERIFY2(backup.open(copy, &error), qPrintable(error));
-    QCOMPARE(backup.value({"SELECT group_concat(cd) FROM jb_cd", {}}).toString(), "备份前的厂商,第二次");
-    QCOMPARE(program.system.shutdownCount, 0);
+    QCOMPARE(columnTexts(backup, {"SELECT cd FROM jb_cd order by id", {}}), (QStringList{"备份前的厂商", "第二次"}));
 }
 
 void TstMainWindow::exitDialogLeavesWithoutBackupOrShutsDown()

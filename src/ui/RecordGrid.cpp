@@ -14,6 +14,19 @@ RecordGrid::RecordGrid(QWidget* parent)
     setAlternatingRowColors(true);
     verticalHeader()->setDefaultSectionSize(22);
     verticalHeader()->setMinimumWidth(18);
+    // rows read again in another order: the row that was current stays current where it now stands
+    connect(m_model, &RecordModel::rowsAboutToBeReplaced, this, [this] { m_keptRow = currentRecord(); });
+    connect(m_model, &RecordModel::rowsReplaced, this, [this] {
+        int row = 0;
+        for (int r = 0; !m_keptRow.isEmpty() && r < m_model->rowCount(); ++r) {
+            if (m_model->record(r) == m_keptRow) {
+                row = r;
+                break;
+            }
+        }
+        m_keptRow = {};
+        selectRow(row);
+    });
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid())
             emit rowDoubleClicked(index.row());
@@ -28,22 +41,30 @@ void RecordGrid::setColumns(const QList<GridColumn>& columns)
 
 bool RecordGrid::load(Database& db, const Statement& statement, QString* error)
 {
-    // a server hands a forward-only statement over row by row on the connection, and the next statement would cut
-    // it short: there the whole result comes over at once and the model reads it from memory
-    QSqlQuery query = db.run(statement, error, !db.dialect().isServer());
-    if (!query.isActive())
-        return false;
-    m_statement = statement;
-    // on the file a long list is read ahead only so far and its statement let go: further rows come from the
-    // same statement run again from the row reached
-    RecordModel::Rerun rerun;
-    if (!db.dialect().isServer()) {
-        rerun = [&db, statement](int fromRow) {
+    if (db.dialect().isServer()) {
+        // a server hands a statement over whole (the next statement on the connection would cut a half-read one
+        // short): the first screen comes from the statement limited to it, with one row more saying whether
+        // there are others, and the whole statement runs only when a row past it is wanted
+        QSqlQuery first = db.run({QStringLiteral("select * from (%1) as listed limit ?").arg(statement.sql),
+                                  statement.values + QVariantList{RecordModel::FirstRows + 1}},
+                                 error, false);
+        if (!first.isActive())
+            return false;
+        m_statement = statement;
+        m_model->setQuery(std::move(first), [&db, statement](int) { return db.run(statement, nullptr, false); },
+                          RecordModel::Resume::FromStart);
+    } else {
+        QSqlQuery query = db.run(statement, error);
+        if (!query.isActive())
+            return false;
+        m_statement = statement;
+        // a long list is read ahead only so far and its statement let go: further rows come from the same
+        // statement run again from the row reached
+        m_model->setQuery(std::move(query), [&db, statement](int fromRow) {
             return db.run({QStringLiteral("select * from (%1) as listed limit -1 offset ?").arg(statement.sql),
                            statement.values + QVariantList{fromRow}});
-        };
+        });
     }
-    m_model->setQuery(std::move(query), std::move(rerun));
     applyColumns();
     if (m_model->rowCount() > 0)
         selectRow(0);

@@ -64,4 +64,5 @@ private:
     RecordModel* m_model;
     QList<GridColumn> m_columns;
     Statement m_statement;
+    QSqlRecord m_keptRow;
 };

@@ -56,11 +56,12 @@ void RecordModel::release()
         m_query.finish();
 }
 
-void RecordModel::setQuery(QSqlQuery&& query, Rerun rerun)
+void RecordModel::setQuery(QSqlQuery&& query, Rerun rerun, Resume resume)
 {
     beginResetModel();
     m_query = std::move(query);
     m_rerun = std::move(rerun);
+    m_resume = m_rerun ? resume : Resume::FromRowReached;
     QSqlRecord fields = m_query.record();
     fields.clearValues();
     if (fields != m_fields)
@@ -68,8 +69,13 @@ void RecordModel::setQuery(QSqlQuery&& query, Rerun rerun)
     m_fields = fields;
     m_atEnd = !m_query.isActive();
     m_rows = readRows(FirstRows);
+    if (m_resume == Resume::FromStart && !m_atEnd) {
+        // a first screen: a row beyond it says the whole statement has more
+        m_atEnd = !m_query.next();
+        m_query.finish();
+    }
     endResetModel();
-    if (!m_atEnd)
+    if (!m_atEnd && m_resume == Resume::FromRowReached)
         m_idle->start();
 }
 
@@ -78,6 +84,7 @@ void RecordModel::clear()
     beginResetModel();
     m_query = QSqlQuery();
     m_rerun = {};
+    m_resume = Resume::FromRowReached;
     m_fields = QSqlRecord();
     m_rows.clear();
     m_titles.clear();
@@ -86,10 +93,21 @@ void RecordModel::clear()
     endResetModel();
 }
 
+QVariantList RecordModel::currentRow() const
+{
+    const int columns = m_fields.count();
+    QVariantList values;
+    values.reserve(columns);
+    // an empty cell is no value at all, whichever engine read it (the server's driver types its NULLs, which
+    // would show as 0 in a number column)
+    for (int i = 0; i < columns; ++i)
+        values << (m_query.isNull(i) ? QVariant() : m_query.value(i));
+    return values;
+}
+
 QList<QVariantList> RecordModel::readRows(int wanted)
 {
     QList<QVariantList> rows;
-    const int columns = m_fields.count();
     // a statement let go runs again from the first row not read yet
     const bool resumed = !m_atEnd && !m_query.isActive() && m_rerun;
     if (resumed) {
@@ -107,21 +125,46 @@ QList<QVariantList> RecordModel::readRows(int wanted)
             m_query.finish();
             break;
         }
-        QVariantList values;
-        values.reserve(columns);
-        // an empty cell is no value at all, whichever engine read it (the server's driver types its NULLs,
-        // which would show as 0 in a number column)
-        for (int i = 0; i < columns; ++i)
-            values << (m_query.isNull(i) ? QVariant() : m_query.value(i));
-        rows << values;
+        rows << currentRow();
     }
     if (resumed && !m_atEnd)
         release();
     return rows;
 }
 
+void RecordModel::rereadWhole()
+{
+    m_query = m_rerun(0);
+    m_atEnd = true;
+    if (!m_query.isActive())
+        return; // the rows shown stay; the statement's failure is noted where it ran
+    QList<QVariantList> rows;
+    while (m_query.next())
+        rows << currentRow();
+    m_query.finish();
+    const bool sameStart = rows.size() >= m_rows.size() && std::equal(m_rows.cbegin(), m_rows.cend(), rows.cbegin());
+    if (sameStart) {
+        if (rows.size() == m_rows.size())
+            return;
+        beginInsertRows({}, int(m_rows.size()), int(rows.size()) - 1);
+        m_rows = rows;
+        endInsertRows();
+        return;
+    }
+    emit rowsAboutToBeReplaced();
+    beginResetModel();
+    m_rows = rows;
+    endResetModel();
+    emit rowsReplaced();
+}
+
 void RecordModel::append(int wanted)
 {
+    if (m_resume == Resume::FromStart) {
+        if (!m_atEnd)
+            rereadWhole();
+        return;
+    }
     const QList<QVariantList> rows = readRows(wanted);
     if (rows.isEmpty())
         return;

@@ -15,6 +15,11 @@
 // its statement is let go too, and run again from the row reached when more rows are asked for, so a list of a
 // hundred thousand batches costs the memory of a few screens until someone scrolls through it. The fields keep the
 // statement's names; a column's title can be set.
+//
+// A database server hands a statement over whole, so there a model is given its first screen alone (the statement
+// run with a limit, which lets the server stop early) and runs the whole statement once more only when a row past
+// it is asked for. The rows already shown come first again; should the server have ordered rows of equal sort keys
+// otherwise, the model takes the whole new order at once (rowsReplaced), never a mix of the two.
 class RecordModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -27,6 +32,9 @@ public:
 
     // Runs the statement again, its rows from the given one on.
     using Rerun = std::function<QSqlQuery(int fromRow)>;
+    // How a statement let go is read further: run again from the row reached, or run whole again from its first
+    // row (a server's first screen).
+    enum class Resume { FromRowReached, FromStart };
 
     explicit RecordModel(QObject* parent = nullptr);
     ~RecordModel() override;
@@ -36,7 +44,7 @@ public:
 
     // Takes a forward-only query that has run, and reads its first rows. Without a way to run it again, the model
     // reads the whole statement in the background.
-    void setQuery(QSqlQuery&& query, Rerun rerun = {});
+    void setQuery(QSqlQuery&& query, Rerun rerun = {}, Resume resume = Resume::FromRowReached);
     void clear();
     // The fields of the statement, without values.
     QSqlRecord record() const { return m_fields; }
@@ -57,6 +65,11 @@ public:
     bool canFetchMore(const QModelIndex& parent = {}) const override;
     void fetchMore(const QModelIndex& parent = {}) override;
 
+signals:
+    // The whole statement, run again, ordered the rows shown otherwise: every row was replaced.
+    void rowsAboutToBeReplaced();
+    void rowsReplaced();
+
 private:
     // Up to `wanted` more rows from the statement; at its end the statement is let go.
     QList<QVariantList> readRows(int wanted);
@@ -64,9 +77,13 @@ private:
     void readInBackground();
     // Lets the unfinished statement go; the rows after those read come from running it again.
     void release();
+    // Runs the whole statement again and takes every row of it.
+    void rereadWhole();
+    QVariantList currentRow() const;
 
     QSqlQuery m_query;
     Rerun m_rerun;
+    Resume m_resume = Resume::FromRowReached;
     QSqlRecord m_fields;
     QList<QVariantList> m_rows;
     QHash<int, QHash<int, QVariant>> m_titles; // column → role → title

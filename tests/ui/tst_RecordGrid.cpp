@@ -15,6 +15,7 @@ private slots:
     void readsAScreenFirstAndTheRestOnDemand();
     void aListLeftOpenReadsTheRestAndLetsOtherCopiesSave();
     void aLongListIsReadAheadOnlySoFar();
+    void aServerListReadWholeInANewOrderKeepsTheCurrentRow();
     void showsTheChosenFieldsWithTitlesValuesAndColours();
 };
 
@@ -51,13 +52,15 @@ void TstRecordGrid::readsAScreenFirstAndTheRestOnDemand()
     QCOMPARE(grid.currentRowIndex(), rows > 0 ? 0 : -1);
     // other statements run meanwhile do not cut the list short
     QCOMPARE(program.db.value({"SELECT COUNT(*) FROM jb_cd WHERE cd LIKE ?", {"厂商%"}}).toInt(), rows);
+    QCOMPARE(grid.queryModel()->canFetchMore(), rows > RecordModel::FirstRows);
     if (rows > RecordModel::FirstRows) {
-        // stepping past the rows read so far reads more
+        // stepping past the rows read so far reads more: on the file a step, on a server the whole list
+        const bool server = program.db.dialect().isServer();
         grid.selectRow(grid.rowCount() - 1);
         grid.moveNext();
         QCOMPARE(grid.currentRowIndex(), RecordModel::FirstRows);
-        QCOMPARE(grid.rowCount(), RecordModel::FirstRows + RecordModel::MoreRows);
-        QVERIFY(grid.queryModel()->canFetchMore());
+        QCOMPARE(grid.rowCount(), server ? rows : RecordModel::FirstRows + RecordModel::MoreRows);
+        QCOMPARE(grid.queryModel()->canFetchMore(), !server);
     }
     // a print or an export reads them all, in the statement's order
     QStringList expected;
@@ -116,7 +119,7 @@ void TstRecordGrid::aLongListIsReadAheadOnlySoFar()
 {
     TestProgram program;
     if (program.db.dialect().isServer())
-        QSKIP("a server hands the whole result over at once");
+        QSKIP("a server reads a list past its first screen whole");
     const int rows = RecordModel::ReadAhead + 500;
     addManufacturers(program.db, rows);
     RecordGrid grid;
@@ -152,6 +155,31 @@ void TstRecordGrid::aLongListIsReadAheadOnlySoFar()
     grid.moveNext();
     QCOMPARE(grid.rowCount(), ahead + RecordModel::MoreRows);
     QVERIFY(other.exec({"DELETE FROM jb_cd WHERE cd = ?", {"厂商3"}}));
+}
+
+void TstRecordGrid::aServerListReadWholeInANewOrderKeepsTheCurrentRow()
+{
+    TestProgram program;
+    if (!program.db.dialect().isServer())
+        QSKIP("the file reads on from the row reached");
+    addManufacturers(program.db, 120);
+    RecordGrid grid;
+    QString error;
+    QVERIFY2(grid.load(program.db, {"SELECT cd, py FROM jb_cd WHERE py LIKE ? ORDER BY py, id", {"CS%"}}, &error),
+             qPrintable(error));
+    QCOMPARE(grid.rowCount(), RecordModel::FirstRows);
+    grid.selectRow(10);
+    const QString current = grid.currentValue("cd").toString();
+    // another workstation adds a manufacturer that sorts first before this one scrolls on
+    QVERIFY(program.db.exec({"INSERT INTO jb_cd(cd, py) VALUES(?, ?)", {"新厂商", "CS"}}));
+    grid.queryModel()->fetchMore();
+    // every row once, in the new order, and the current row is the same manufacturer where it now stands
+    QCOMPARE(grid.rowCount(), 121);
+    QCOMPARE(grid.recordAt(0).value("cd").toString(), QStringLiteral("新厂商"));
+    const QStringList names = Grids::values(&grid, "cd");
+    QCOMPARE(QSet<QString>(names.cbegin(), names.cend()).size(), 121);
+    QCOMPARE(grid.currentRowIndex(), 11);
+    QCOMPARE(grid.currentValue("cd").toString(), current);
 }
 
 void TstRecordGrid::showsTheChosenFieldsWithTitlesValuesAndColours()

@@ -142,6 +142,8 @@ QString Dialect::columnDeclaration(const QString& declaration) const
     // REAL is single precision on the server: money needs double
     d.replace(QRegularExpression(QStringLiteral("^REAL\\b")), QStringLiteral("double precision"));
     d.replace(QRegularExpression(QStringLiteral("^INTEGER\\b")), QStringLiteral("bigint"));
+    // text compares and sorts by its bytes, as on the file, whatever collation the server's database was made with
+    d.replace(QRegularExpression(QStringLiteral("^TEXT\\b")), QStringLiteral("text COLLATE \"C\""));
     d.replace(QStringLiteral("(datetime('now','localtime'))"),
               QStringLiteral("(to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS'))"));
     return d;

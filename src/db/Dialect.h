@@ -29,6 +29,7 @@ public:
     QString storedName(const QString& name) const;
     // A column's type and constraints written for the file ("INTEGER PRIMARY KEY AUTOINCREMENT", "REAL",
     // "TEXT DEFAULT (datetime('now','localtime'))") as this engine declares them.
+    // On the server text columns take the byte order the file uses, so lists come out in the same order.
     QString columnDeclaration(const QString& declaration) const;
     // The column the server adds to a table without an `id` so that `order by rowid` keeps its meaning there:
     // the order rows were stored in. Empty on the file, whose tables have one of their own.

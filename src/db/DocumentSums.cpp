@@ -67,7 +67,7 @@ QString fill(const QString& lines, const QString& sums)
 QStringList serverStatements(const QString& lines, const QString& sums)
 {
     return {
-        QStringLiteral("create table if not exists %1(单据号 text PRIMARY KEY, 行数 bigint NOT NULL,"
+        QStringLiteral("create table if not exists %1(单据号 text COLLATE \"C\" PRIMARY KEY, 行数 bigint NOT NULL,"
                        " 数量 double precision NOT NULL, 批发金额 double precision NOT NULL,"
                        " 进价金额 double precision NOT NULL, 零售金额 double precision NOT NULL)")
             .arg(sums),

@@ -78,9 +78,9 @@ void TstDialect::columnTypes_data()
     QTest::newRow("money is double") << "REAL" << "double precision";
     QTest::newRow("default kept") << "REAL DEFAULT 1" << "double precision DEFAULT 1";
     QTest::newRow("integer") << "INTEGER DEFAULT 0" << "bigint DEFAULT 0";
-    QTest::newRow("text") << "TEXT DEFAULT '否'" << "TEXT DEFAULT '否'";
+    QTest::newRow("text in the file's byte order") << "TEXT DEFAULT '否'" << "text COLLATE \"C\" DEFAULT '否'";
     QTest::newRow("booking moment") << "TEXT DEFAULT (datetime('now','localtime'))"
-                                    << "TEXT DEFAULT (to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS'))";
+                                    << "text COLLATE \"C\" DEFAULT (to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS'))";
 }
 
 void TstDialect::columnTypes()

@@ -1,6 +1,7 @@
 #include "HospitalData.h"
 
 #include "admin/ServerMigration.h"
+#include "support/Cluster.h"
 #include "db/DocumentSums.h"
 #include "db/TextSearch.h"
 #include "db/Transaction.h"
@@ -800,50 +801,12 @@ QString serverCluster()
 // The benchmarks' server: the cluster scripts/pg-test-cluster started in the folder $YKYF_BENCH_SERVER names.
 DatabaseSettings serverSettings(const QString& name)
 {
-    QFile portFile(serverCluster() + QStringLiteral("/port"));
-    if (!portFile.open(QIODevice::ReadOnly))
-        qFatal("no database server is running in %s (no port file)", qPrintable(serverCluster()));
-    DatabaseSettings s;
-    s.driver = QStringLiteral("QPSQL");
-    s.host = QStringLiteral("127.0.0.1");
-    s.port = QString::fromLatin1(portFile.readAll()).trimmed().toInt();
-    s.user = QStringLiteral("ykyf");
-    s.name = name;
-    return s;
+    return Cluster::settings(serverCluster(), name);
 }
 
-const QString AdminConnection = QStringLiteral("ykyf-bench-admin");
-
-// Runs one statement on the server's maintenance database; `value` receives its first column, if it has one.
 void administer(const QString& sql, const QVariantList& values = {}, QVariant* value = nullptr)
 {
-    QSqlDatabase admin = QSqlDatabase::contains(AdminConnection) ? QSqlDatabase::database(AdminConnection)
-                                                                 : QSqlDatabase::addDatabase("QPSQL", AdminConnection);
-    if (!admin.isOpen()) {
-        const DatabaseSettings s = serverSettings(QStringLiteral("postgres"));
-        admin.setHostName(s.host);
-        admin.setPort(s.port);
-        admin.setUserName(s.user);
-        admin.setDatabaseName(s.name);
-        admin.setConnectOptions(QStringLiteral("options='-c client_min_messages=warning'"));
-        if (!admin.open())
-            qFatal("cannot reach the database server: %s", qPrintable(admin.lastError().text()));
-    }
-    QSqlQuery query(admin);
-    // the server prepares no database commands: only a statement with values goes through a prepared one
-    bool done = false;
-    if (values.isEmpty()) {
-        done = query.exec(sql);
-    } else {
-        query.prepare(sql);
-        for (const QVariant& v : values)
-            query.addBindValue(v);
-        done = query.exec();
-    }
-    if (!done)
-        qFatal("%s failed on the database server: %s", qPrintable(sql), qPrintable(query.lastError().text()));
-    if (value)
-        *value = query.next() ? query.value(0) : QVariant();
+    Cluster::administer(serverCluster(), sql, values, value);
 }
 
 // The hospital file moved onto the server once (by the program's own migration) as a template database named
@@ -942,6 +905,6 @@ int runBenchmarks(int argc, char** argv)
     theHospitalFile.reset();
     if (hadServerCopy)
         administer(QStringLiteral("drop database if exists %1 with (force)").arg(serverHospitalCopy()));
-    QSqlDatabase::removeDatabase(AdminConnection);
+    Cluster::disconnect();
     return 0;
 }

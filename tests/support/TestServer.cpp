@@ -1,13 +1,10 @@
 #include "support/TestServer.h"
+#include "support/Cluster.h"
 
 #include "db/Database.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
-#include <QFile>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace TestServer {
 namespace {
@@ -21,51 +18,19 @@ QString clusterFolder()
 
 DatabaseSettings clusterSettings(const QString& name)
 {
-    QFile portFile(clusterFolder() + QStringLiteral("/port"));
-    if (!portFile.open(QIODevice::ReadOnly))
-        qFatal("the test cluster in %s is not running (no port file)", qPrintable(clusterFolder()));
-    DatabaseSettings s;
-    s.driver = QStringLiteral("QPSQL");
-    s.host = QStringLiteral("127.0.0.1");
-    s.port = QString::fromLatin1(portFile.readAll()).trimmed().toInt();
-    s.user = QStringLiteral("ykyf");
-    s.name = name;
-    return s;
+    return Cluster::settings(clusterFolder(), name);
 }
 
-// Runs one statement on the cluster's maintenance database.
 void administer(const QString& sql)
 {
-    const QString connection = QStringLiteral("ykyf-test-admin");
-    {
-        QSqlDatabase admin = QSqlDatabase::contains(connection) ? QSqlDatabase::database(connection)
-                                                                : QSqlDatabase::addDatabase("QPSQL", connection);
-        if (!admin.isOpen()) {
-            const DatabaseSettings s = clusterSettings(QStringLiteral("postgres"));
-            admin.setHostName(s.host);
-            admin.setPort(s.port);
-            admin.setUserName(s.user);
-            admin.setDatabaseName(s.name);
-            admin.setConnectOptions(QStringLiteral("options='-c client_min_messages=warning'"));
-            if (!admin.open())
-                qFatal("cannot reach the test cluster: %s", qPrintable(admin.lastError().text()));
-        }
-        QSqlQuery query(admin);
-        if (!query.exec(sql))
-            qFatal("%s failed on the test cluster: %s", qPrintable(sql), qPrintable(query.lastError().text()));
-    }
+    Cluster::administer(clusterFolder(), sql);
 }
 
 bool templateExists(const QString& name)
 {
-    const QString connection = QStringLiteral("ykyf-test-admin");
-    QSqlQuery query(QSqlDatabase::database(connection));
-    if (!query.prepare(QStringLiteral("select 1 from pg_database where datname = ?")))
-        qFatal("cannot look up databases on the test cluster: %s", qPrintable(query.lastError().text()));
-    query.addBindValue(name);
-    if (!query.exec())
-        qFatal("cannot look up databases on the test cluster: %s", qPrintable(query.lastError().text()));
-    return query.next();
+    QVariant found;
+    Cluster::administer(clusterFolder(), QStringLiteral("select 1 from pg_database where datname = ?"), {name}, &found);
+    return found.isValid();
 }
 
 } // namespace

@@ -15,7 +15,6 @@
 #include <QHash>
 #include <QSet>
 #include <QFileInfo>
-#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>

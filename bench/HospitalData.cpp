@@ -6,6 +6,8 @@
 #include "db/TextSearch.h"
 #include "db/Transaction.h"
 #include "documents/StockRule.h"
+#include "ui/RecordGrid.h"
+#include "ui/RecordModel.h"
 #include "masterdata/InputCode.h"
 
 #include <QApplication>
@@ -888,6 +890,15 @@ int firstScreen(Database& db, const Statement& search)
     while (rows < 40 && q.next())
         ++rows;
     return rows;
+}
+
+int gridFirstScreen(Database& db, const Statement& list)
+{
+    static RecordGrid* grid = new RecordGrid; // drawn nowhere, kept for the whole run as a window keeps its grid
+    QString error;
+    if (!grid->load(db, list, &error))
+        qFatal("cannot list: %s", qPrintable(error));
+    return grid->queryModel()->rowCount();
 }
 
 int runBenchmarks(int argc, char** argv)

@@ -63,8 +63,11 @@ Database& plainHospitalDatabase();
 // The path of that copy.
 QString hospitalDatabasePath();
 
-// Runs a search and reads the first screen of its rows, as a grid shows them.
+// Runs a search and reads the first screen of its rows (the plain formulations).
 int firstScreen(Database& db, const Statement& search);
+// The program's first screen of a list: the grid the windows list in loads the statement (on a server it reads the
+// first screen through a limit) and the number of rows it then holds.
+int gridFirstScreen(Database& db, const Statement& list);
 
 // The main() of every benchmark program: the Qt application the database needs, then the benchmarks.
 int runBenchmarks(int argc, char** argv);

@@ -22,7 +22,7 @@ Database& hospital()
 // The first screen of the grid.
 void list(Database& db, const DocumentList& documents)
 {
-    benchmark::DoNotOptimize(firstScreen(db, documents.list));
+    benchmark::DoNotOptimize(gridFirstScreen(db, documents.list));
 }
 
 // The one totals statement.

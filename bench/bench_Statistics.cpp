@@ -28,10 +28,11 @@ Database& hospital()
 }
 
 // What a window does on opening or on a run: the first screen of its list and its totals line's one row.
-void listAndTotalsOn(Database& db, benchmark::State& state, const Statement& list, const Statement& totals)
+void listAndTotalsOn(Database& db, benchmark::State& state, const Statement& list, const Statement& totals,
+                     int (*screen)(Database&, const Statement&))
 {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(firstScreen(db, list));
+        benchmark::DoNotOptimize(screen(db, list));
         QString error;
         bool ok = false;
         benchmark::DoNotOptimize(db.value(totals, &error, &ok));
@@ -42,14 +43,14 @@ void listAndTotalsOn(Database& db, benchmark::State& state, const Statement& lis
 
 void listAndTotals(benchmark::State& state, const Statement& list, const Statement& totals)
 {
-    listAndTotalsOn(hospital(), state, list, totals);
+    listAndTotalsOn(hospital(), state, list, totals, gridFirstScreen);
 }
 
 // The same on the file, for the plain formulations.
 void plainListAndTotals(benchmark::State& state, const Statement& list, const Statement& totals)
 {
     hospital();
-    listAndTotalsOn(plainHospitalDatabase(), state, list, totals);
+    listAndTotalsOn(plainHospitalDatabase(), state, list, totals, firstScreen);
 }
 
 const Period Year2020{QDateTime(QDate(2020, 1, 1), QTime(0, 0)), QDateTime(QDate(2020, 12, 31), QTime(23, 59, 59))};
@@ -122,7 +123,7 @@ void priceRecordsQuickSearch(benchmark::State& state)
     Database& db = hospital();
     const PriceRecordQuery query = PriceRecords::quickSearch(StoreSide::warehouse(), QStringLiteral("药品123"));
     for (auto _ : state)
-        benchmark::DoNotOptimize(firstScreen(db, query.list));
+        benchmark::DoNotOptimize(gridFirstScreen(db, query.list));
 }
 BENCHMARK(priceRecordsQuickSearch)->Unit(benchmark::kMillisecond);
 

@@ -47,7 +47,7 @@ void openView(benchmark::State& state, const StockQuery& query)
     Database& db = hospital();
     for (auto _ : state) {
         benchmark::DoNotOptimize(db.records(query.totals));
-        benchmark::DoNotOptimize(firstScreen(db, query.list));
+        benchmark::DoNotOptimize(gridFirstScreen(db, query.list));
     }
 }
 
@@ -133,7 +133,7 @@ void unpaidLedger(benchmark::State& state)
         SupplierPayments::ViewTotals totals;
         QString error;
         benchmark::DoNotOptimize(SupplierPayments::readTotals(db, SupplierPayments::View::Unpaid, &totals, &error));
-        benchmark::DoNotOptimize(firstScreen(db, list));
+        benchmark::DoNotOptimize(gridFirstScreen(db, list));
     }
 }
 BENCHMARK(unpaidLedger)->Unit(benchmark::kMillisecond);
@@ -154,7 +154,7 @@ void paymentQuery(benchmark::State& state)
     for (auto _ : state) {
         QString text, error;
         benchmark::DoNotOptimize(SupplierPayments::readTotalText(db, query, &text, &error));
-        benchmark::DoNotOptimize(firstScreen(db, query.list));
+        benchmark::DoNotOptimize(gridFirstScreen(db, query.list));
     }
 }
 BENCHMARK(paymentQuery)->Unit(benchmark::kMillisecond);

@@ -217,7 +217,7 @@ bool Database::reconnectIfLost(QString* error) const
         return true;
     QSqlDatabase db = connection();
     // the statements prepared on the broken connection went with it
-    m_serverQuery = QSqlQuery();
+    dropPrepared();
     db.close();
     if (!db.open()) {
         if (error)
@@ -236,24 +236,30 @@ bool Database::reconnectIfLost(QString* error) const
 
 QSqlQuery* Database::runPrepared(const Statement& statement, QString* error) const
 {
-    if (m_dialect.isServer()) {
-        // the server's statements are translated and run one by one (see run())
+    if (m_dialect.isServer() && statement.values.isEmpty()) {
+        // statements without values (transactions, locks) run as they are (see run())
         QSqlQuery query = run(statement, error);
         if (!query.isActive())
             return nullptr;
         m_serverQuery = std::move(query);
         return &m_serverQuery;
     }
+    if (!reconnectIfLost(error))
+        return nullptr;
     if (!isOpen()) {
         if (error)
             *error = QStringLiteral("数据库没有打开：%1").arg(m_path);
         return nullptr;
     }
+    // the server's text of a statement, and which of its values stay, follow from the program's text alone
+    const Statement s = m_dialect.translate(statement);
     QSqlQuery* query = m_prepared.value(statement.sql);
     if (!query) {
         auto made = std::make_unique<QSqlQuery>(connection());
-        made->setForwardOnly(true);
-        if (!made->prepare(statement.sql)) {
+        // the server hands a query's rows over whole when it runs, so the connection is free for the next
+        // statement at once; the file steps through them
+        made->setForwardOnly(!m_dialect.isServer());
+        if (!made->prepare(s.sql)) {
             failed(*made, error);
             return nullptr;
         }
@@ -263,11 +269,13 @@ QSqlQuery* Database::runPrepared(const Statement& statement, QString* error) con
         query = made.release();
         m_prepared.insert(statement.sql, query);
     }
-    for (int i = 0; i < statement.values.size(); ++i)
-        query->bindValue(i, statement.values.at(i));
+    for (int i = 0; i < s.values.size(); ++i)
+        query->bindValue(i, s.values.at(i));
     if (!query->exec()) {
         failed(*query, error);
-        query->finish();
+        // prepared afresh next time: on the server a statement prepared before another workstation restored a
+        // backup may no longer fit the tables
+        delete m_prepared.take(statement.sql);
         return nullptr;
     }
     return query;

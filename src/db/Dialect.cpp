@@ -187,13 +187,18 @@ QStringList Dialect::schemaPreamble() const
         // round(x, n) on a double, as the file has it (half away from zero)
         QStringLiteral("create or replace function round(double precision, integer) returns double precision"
                        " language sql immutable strict as $$ select round($1::numeric, $2)::double precision $$"),
-        // a number as the file writes it as text: fifteen significant digits, a whole number with ".0"
+        // a number as the file writes it as text: fifteen significant digits, a whole number with ".0". One
+        // expression, not strict (a missing number gives no text all the same): the server then writes it into the
+        // statement that uses it instead of calling a function for every row
         QStringLiteral("create or replace function number_text(double precision) returns text"
-                       " language sql immutable strict as $$ select case when n = trunc(n) then trunc(n)::text || '.0'"
-                       " else n::text end from (select $1::numeric as n) v $$"),
-        // `like` on a number compares its text, as on the file (the server has no such comparison of its own)
+                       " language sql immutable as $$ select case when $1 = trunc($1) then trunc($1::numeric)::text"
+                       " || '.0' else $1::numeric::text end $$"),
+        // `like` on a number compares its text, as on the file (the server has no such comparison of its own). A
+        // pattern holding anything a number's text cannot (a name typed into a quick search) matches no number:
+        // decided once from the typed value, before any number is turned into text
         QStringLiteral("create or replace function number_like(double precision, text) returns boolean"
-                       " language sql immutable strict as $$ select number_text($1) ilike $2 $$"),
+                       " language sql immutable as $$ select case when $2 ~ '[^-+.eE0-9%_\\\\]' then false"
+                       " else number_text($1) ilike $2 end $$"),
         QStringLiteral("create or replace function number_like(bigint, text) returns boolean"
                        " language sql immutable strict as $$ select $1::text ilike $2 $$"),
         QStringLiteral("do $$ declare t text; begin foreach t in array array['double precision', 'bigint'] loop"

@@ -284,6 +284,9 @@ void TstSchema::likeOnANumberComparesItsText_data()
     QTest::newRow("fifteen significant digits") << 0.1 + 0.2 << "0.3" << true;
     QTest::newRow("no match") << 12.5 << "13" << false;
     QTest::newRow("a letter never matches") << 12.5 << "a" << false;
+    QTest::newRow("a name with digits never matches") << 123.0 << "药品123" << false;
+    QTest::newRow("the sign of a negative number") << -3.25 << "-3.2" << true;
+    QTest::newRow("a typed wildcard is a character") << 12.5 << "_" << false;
 }
 
 void TstSchema::likeOnANumberComparesItsText()

@@ -19,6 +19,19 @@ QString unreachableText(const DatabaseSettings& settings, const QSqlError& error
         .arg(settings.serverText(), settings.name, error.text().trimmed());
 }
 
+// A text holding a NUL character is bound without it, on either engine. The character can only come from a paste
+// or an imported file, it shows nowhere, and the server cannot store it at all: dropped, the name, batch number or
+// search reads and compares the same on the file and on the server, and the operator's work is saved.
+QVariant bindable(const QVariant& value)
+{
+    if (value.metaType().id() != QMetaType::QString)
+        return value;
+    QString text = value.toString();
+    if (!text.contains(QChar(0)))
+        return value;
+    return text.remove(QChar(0));
+}
+
 } // namespace
 
 QString containsPattern(const QString& text)
@@ -191,7 +204,7 @@ QSqlQuery Database::run(const Statement& statement, QString* error, bool forward
     if (!query.prepare(s.sql))
         return failed(query, error);
     for (const QVariant& value : s.values)
-        query.addBindValue(value);
+        query.addBindValue(bindable(value));
     if (!query.exec())
         return failed(query, error);
     return query;
@@ -270,7 +283,7 @@ QSqlQuery* Database::runPrepared(const Statement& statement, QString* error) con
         m_prepared.insert(statement.sql, query);
     }
     for (int i = 0; i < s.values.size(); ++i)
-        query->bindValue(i, s.values.at(i));
+        query->bindValue(i, bindable(s.values.at(i)));
     if (!query->exec()) {
         failed(*query, error);
         // prepared afresh next time: on the server a statement prepared before another workstation restored a

@@ -2,6 +2,7 @@
 #include "admin/PasswordWindow.h"
 #include "app/CommandWindows.h"
 #include "app/Login.h"
+#include "db/Schema.h"
 #include "documents/StockInWindow.h"
 #include "documents/StockOutWindow.h"
 #include "documents/NumberText.h"
@@ -31,7 +32,7 @@ Q_DECLARE_METATYPE(StoreSide)
 
 // Odd input typed into the text and number fields of the editors, search boxes and document entries: nothing
 // crashes, no database text reaches the operator, and what is stored reads back exactly as typed (less the
-// blanks around it) or is refused with a message.
+// blanks around it and any NUL character, which no text keeps) or is refused with a message.
 class TstBadInput : public QObject
 {
     Q_OBJECT
@@ -112,6 +113,43 @@ QString driverText(const QStringList& messages)
     return {};
 }
 
+// What a text typed or pasted into a field reads back as once stored: without the blanks around it, and without
+// a NUL character, which the program drops from every text it hands the database.
+QString asStored(const QString& typed)
+{
+    return typed.trimmed().remove(QChar(0));
+}
+
+// A stored value to compare with another: NULL apart from every text.
+QString compared(const QVariant& stored)
+{
+    return stored.isNull() ? QStringLiteral("<NULL>") : stored.toString();
+}
+
+// Everything the database holds, table by table, to tell that nothing was written.
+QStringList contents(Database& db)
+{
+    QStringList tables;
+    for (const Schema::Table& table : Schema::tables()) {
+        QStringList rows;
+        QString error;
+        bool ok = false;
+        const QList<QSqlRecord> records =
+            db.records({"select * from " + db.dialect().identifier(table.name), {}}, &error, &ok);
+        if (!ok)
+            qFatal("cannot read %s: %s", qPrintable(table.name), qPrintable(error));
+        for (const QSqlRecord& record : records) {
+            QStringList fields;
+            for (int i = 0; i < record.count(); ++i)
+                fields << compared(record.value(i));
+            rows << fields.join('|');
+        }
+        rows.sort();
+        tables << table.name + ": " + rows.join('\n');
+    }
+    return tables;
+}
+
 // A stored number: finite, and the typed number when the text is one.
 bool storedNumberFits(const QVariant& stored, const QString& typed)
 {
@@ -142,7 +180,8 @@ void TstBadInput::drugEditorStoresOrRefusesEveryInput()
     const qint64 id = addDrug(program.db);
     program.session.AddMode = false;
     for (const QString& input : isNumber ? numbers() : texts()) {
-        const QString before = program.db.value({"select quote(\"" + column + "\") from jb_yp where id = ?", {id}}).toString();
+        const Statement read{"select \"" + column + "\" from jb_yp where id = ?", {id}};
+        const QString before = compared(program.db.value(read));
         DrugEditor editor(program.ctx, id);
         editor.show();
         QLineEdit* field = editor.field(column);
@@ -154,17 +193,16 @@ void TstBadInput::drugEditorStoresOrRefusesEveryInput()
         QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join('\n')));
         const QString shown = driver.texts.value(0);
         QVERIFY2(driverText(driver.texts).isEmpty(), qPrintable(field->objectName() + ": " + shown));
-        const QVariant stored = program.db.value({"select \"" + column + "\" from jb_yp where id = ?", {id}});
+        const QVariant stored = program.db.value(read);
         if (shown == SavedDrug) {
             if (isNumber)
                 QVERIFY2(storedNumberFits(stored, input), qPrintable(input + " → " + stored.toString()));
             else
-                QCOMPARE(stored.toString(), input.trimmed());
+                QCOMPARE(stored.toString(), asStored(input));
         } else {
             // refused: the message says why and the stored drug is as it was
             QVERIFY2(!shown.isEmpty(), qPrintable(input));
-            QCOMPARE(program.db.value({"select quote(\"" + column + "\") from jb_yp where id = ?", {id}}).toString(),
-                     before);
+            QCOMPARE(compared(stored), before);
         }
     }
     QCOMPARE(count(program.db, "jb_yp"), 1);
@@ -211,8 +249,8 @@ void TstBadInput::dictionaryEditorsStoreOrRefuseEveryInput()
         QVERIFY2(driverText(driver.unexpected).isEmpty(), qPrintable(driver.unexpected.join('\n')));
         if (count(program.db, k.table) == rows + 1) {
             const QVariant stored = program.db.value(
-                {"select \"" + column + "\" from " + k.table + " order by rowid desc limit 1", {}});
-            QCOMPARE(stored.toString(), input.trimmed());
+                {"select \"" + column + "\" from " + k.table + " order by id desc limit 1", {}});
+            QCOMPARE(stored.toString(), asStored(input));
         } else {
             QVERIFY2(!driver.unexpected.isEmpty(), qPrintable("nothing stored and nothing said: " + input));
         }
@@ -327,8 +365,8 @@ void TstBadInput::stockInEntryStoresOrRefusesEveryInput()
                 {"select l.批号, h.供货单号, l.数量, l.批发价, l.实进价 from yk_rkyp l join yk_rk h using(单据号)"
                  " order by l.rowid desc limit 1",
                  {}});
-            QCOMPARE(line[0].value(0).toString(), c.batch.trimmed());
-            QCOMPARE(line[0].value(1).toString(), c.deliveryNote.trimmed());
+            QCOMPARE(line[0].value(0).toString(), asStored(c.batch));
+            QCOMPARE(line[0].value(1).toString(), asStored(c.deliveryNote));
             for (int i = 2; i < 5; ++i)
                 QVERIFY2(!line[0].value(i).isNull() && std::isfinite(line[0].value(i).toDouble()),
                          qPrintable(line[0].value(i).toString()));
@@ -342,7 +380,8 @@ void TstBadInput::stockInEntryStoresOrRefusesEveryInput()
         }
     }
     QCOMPARE(count(program.db, "jb_yp"), 1);
-    QCOMPARE(program.db.value({"pragma integrity_check", {}}).toString(), QString("ok"));
+    if (!program.db.dialect().isServer())
+        QCOMPARE(program.db.value({"pragma integrity_check", {}}).toString(), QString("ok"));
 }
 
 void TstBadInput::stockOutEntryStoresOrRefusesEveryInput_data()
@@ -414,7 +453,7 @@ void TstBadInput::stockOutEntryStoresOrRefusesEveryInput()
             const auto line = program.db.records(
                 {QString("select 名称, 批号, 数量 from %1 order by rowid desc limit 1").arg(side.table("ckyp")), {}});
             QCOMPARE(line[0].value(0).toString(), stockName);
-            QCOMPARE(line[0].value(1).toString(), c.batch);
+            QCOMPARE(line[0].value(1).toString(), asStored(c.batch));
             bool isNumber = false;
             const double wanted = entered.toDouble(&isNumber);
             QVERIFY2(isNumber && qAbs(line[0].value(2).toDouble() - wanted) < 1e-4,
@@ -441,7 +480,8 @@ void TstBadInput::stockOutEntryStoresOrRefusesEveryInput()
                      10.0);
         }
     }
-    QCOMPARE(program.db.value({"pragma integrity_check", {}}).toString(), QString("ok"));
+    if (!program.db.dialect().isServer())
+        QCOMPARE(program.db.value({"pragma integrity_check", {}}).toString(), QString("ok"));
 }
 
 void TstBadInput::priceAdjustmentStoresOrRefusesEveryInput_data()
@@ -486,7 +526,7 @@ void TstBadInput::priceAdjustmentStoresOrRefusesEveryInput()
         typeInto(search, code);
         QTest::keyClick(search, Qt::Key_Return);
         QTest::keyClick(control<QTableView>(&window, "dbgrdShow"), Qt::Key_Return);
-        QCOMPARE(control<QLineEdit>(&window, "edtMC")->text(), c.name);
+        QCOMPARE(control<QLineEdit>(&window, "edtMC")->text(), asStored(c.name));
         auto* price = control<QLineEdit>(&window, "edtTHLSJ");
         if (c.typed)
             enter(price, c.price);
@@ -504,14 +544,15 @@ void TstBadInput::priceAdjustmentStoresOrRefusesEveryInput()
             QVERIFY2(isNumber && std::isfinite(wanted) && qAbs(stored - wanted) < 1e-9,
                      qPrintable(entered + " → " + QString::number(stored)));
             QCOMPARE(program.db.value({"select 名称 from " + log + " order by id desc limit 1", {}}).toString(),
-                     c.name);
+                     asStored(c.name));
         } else {
             QVERIFY2(!driver.unexpected.isEmpty(), qPrintable("nothing saved and nothing said: " + c.price));
             QCOMPARE(stored, 0.8);
             search->clear();
         }
     }
-    QCOMPARE(program.db.value({"pragma integrity_check", {}}).toString(), QString("ok"));
+    if (!program.db.dialect().isServer())
+        QCOMPARE(program.db.value({"pragma integrity_check", {}}).toString(), QString("ok"));
 }
 
 void TstBadInput::queryFieldsTakeEveryInput_data()
@@ -568,7 +609,7 @@ void TstBadInput::queryFieldsTakeEveryInput()
                                                   {"调前零售价", 0.8}, {"调后零售价", 1}, {"盈亏", 2},
                                                   {"时间", "2026-01-07 10:00:00"}, {"操作员", "管理员"}});
     }
-    const qint64 written = program.db.value({"select total_changes()", {}}).toLongLong();
+    const QStringList written = contents(program.db);
     std::unique_ptr<QDialog> window(allCommandWindows().find(command)(program.ctx, nullptr));
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -621,7 +662,7 @@ void TstBadInput::queryFieldsTakeEveryInput()
     // every field the operator can type into is in the table, or in the warning days' own test
     for (const QString& name : seen)
         QVERIFY2(fields.contains(name) || name == "edtDay", qPrintable(name));
-    QCOMPARE(program.db.value({"select total_changes()", {}}).toLongLong(), written);
+    QCOMPARE(contents(program.db), written);
 }
 
 // The expiry view's warning days, typed and set past the box's digit filter: a whole number of days is kept
@@ -715,13 +756,14 @@ void TstBadInput::operatorFieldsStoreOrRefuseEveryInput()
         if (count(program.db, "Public_User") == rows + 1) {
             const QVariant stored = program.db.value(
                 {QString("select %1 from Public_User order by rowid desc limit 1").arg(field == "edt1" ? "bh" : "mz"), {}});
-            QCOMPARE(stored.toString(), input.trimmed());
+            QCOMPARE(stored.toString(), asStored(input));
         } else {
             QVERIFY2(!driver.unexpected.isEmpty(), qPrintable("nothing stored and nothing said: " + input));
             QVERIFY(clickButton(&window, "btn3")); // 还原
         }
     }
-    QCOMPARE(program.db.value({"pragma integrity_check", {}}).toString(), QString("ok"));
+    if (!program.db.dialect().isServer())
+        QCOMPARE(program.db.value({"pragma integrity_check", {}}).toString(), QString("ok"));
 }
 
 // A new password of any text is kept so that it, and no other of the texts, opens the account.

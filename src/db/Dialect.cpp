@@ -261,6 +261,9 @@ QString serverErrorText(const QSqlError& error)
         return QString(text).remove(QRegularExpression(QStringLiteral(R"(^ERROR:\s*|\s*\(P0001\)$)"))).trimmed();
     if (code == QLatin1String("53100"))
         return QStringLiteral("数据库服务器的磁盘空间已满，无法写入。") + unchanged;
+    if (code == QLatin1String("25006")) // a database or connection set to read only, or a standby server
+        return QStringLiteral("数据库服务器只允许读取，无法写入（数据库被设为只读，或者连接的是只读的备用服务器）。")
+               + unchanged + QStringLiteral("请联系数据库管理员。");
     if (code == QLatin1String("42501"))
         return QStringLiteral("数据库用户没有写入这些数据的权限。") + unchanged + QStringLiteral("\n（%1）").arg(text);
     return QStringLiteral("数据库操作失败。") + unchanged + QStringLiteral("\n（%1）").arg(text);

@@ -18,8 +18,9 @@
 
 using namespace Fixtures;
 
-// A full disk, a file that cannot be written and a file another program holds: the operator is told in
-// Chinese, nothing is half stored, the file stays intact and the program keeps running.
+// A full disk, a database that cannot be written and one another program or workstation holds: the operator is
+// told in Chinese, nothing is half stored, the data stay intact and the program keeps running. On a server the
+// same faults are made the server's way; a read-only file or folder is the file's alone.
 class TstFaults : public QObject
 {
     Q_OBJECT
@@ -74,27 +75,43 @@ private:
 class FaultScene
 {
 public:
-    FaultScene(TestProgram& p, Fault fault) : m_p(p), m_fault(fault) {}
+    FaultScene(TestProgram& p, Fault fault) : m_p(p), m_fault(fault), m_server(p.db.dialect().isServer()) {}
     ~FaultScene() { lift(); }
+
+    // Whether the fault can be made on this engine: a read-only file or folder only where the data are a file.
+    bool exists() const { return !m_server || (m_fault != Fault::ReadOnlyFile && m_fault != Fault::ReadOnlyFolder); }
 
     // False when the fault cannot be made here (a file system without the read-only mark).
     bool bringAbout()
     {
         switch (m_fault) {
         case Fault::DiskFull:
+            if (m_server) {
+                // every row written fails as on a server whose disk is full
+                return m_p.db.exec({"create function disk_full() returns trigger language plpgsql as $$ begin"
+                                    " raise exception 'could not extend file' using errcode = 'disk_full'; end $$",
+                                    {}})
+                       && m_p.db.exec({"do $$ declare t text; begin for t in select tablename from pg_tables"
+                                       " where schemaname = current_schema() loop execute format('create trigger"
+                                       " disk_full before insert or update or delete on %I for each row execute"
+                                       " function disk_full()', t); end loop; end $$",
+                                       {}});
+            }
             return m_p.db.exec({"pragma max_page_count = " + m_p.db.value({"pragma page_count", {}}).toString(), {}});
         case Fault::ReadOnly:
-            // the connection itself refuses writes, as one on a read-only file does
-            return m_p.db.exec({"pragma query_only = 1", {}});
+            // the connection itself refuses writes, as one on a read-only file or a read-only server does
+            return m_p.db.exec({m_server ? "set default_transaction_read_only = on" : "pragma query_only = 1", {}});
         case Fault::ReadOnlyFile:
         case Fault::ReadOnlyFolder:
+            if (!exists())
+                return false;
             m_readOnly = std::make_unique<Immutable>(m_fault == Fault::ReadOnlyFile ? m_p.ctx.databasePath()
                                                                                     : m_p.dir());
             return m_readOnly->isSet();
         case Fault::Locked:
-            // another program is in the middle of writing, for longer than this one waits
-            return m_p.db.exec({"pragma busy_timeout = 300", {}}) && m_other.open(m_p.ctx.databasePath(), nullptr)
-                   && m_other.exec({"begin immediate", {}})
+            // another copy of the program (or workstation) is in the middle of writing, for longer than this one
+            // waits
+            return m_p.db.setBusyTimeout(300) && m_p.openAgain(m_other, nullptr) && m_other.begin()
                    && m_other.exec({"insert into jb_cd(cd) values('另一程序')", {}});
         }
         return false;
@@ -103,16 +120,23 @@ public:
     void lift()
     {
         if (m_other.isOpen())
-            m_other.exec({"rollback", {}});
+            m_other.rollback();
         m_other.close();
         m_readOnly.reset();
-        m_p.db.exec({"pragma max_page_count = 1000000", {}});
-        m_p.db.exec({"pragma query_only = 0", {}});
+        if (m_server) {
+            m_p.db.exec({"set default_transaction_read_only = off", {}});
+            m_p.db.exec({"drop function if exists disk_full() cascade", {}});
+        } else {
+            m_p.db.exec({"pragma query_only = 0", {}});
+            m_p.db.exec({"pragma max_page_count = 1000000", {}});
+        }
+        m_p.db.setBusyTimeout(Database::BusyTimeoutMs);
     }
 
 private:
     TestProgram& m_p;
     Fault m_fault;
+    bool m_server;
     Database m_other;
     std::unique_ptr<Immutable> m_readOnly;
 };
@@ -157,6 +181,9 @@ void TstFaults::faultDuringSaveKeepsTheDocumentOpen()
     TestProgram p;
     p.logInAdministrator();
     // a name long enough that its line needs pages of its own
+    FaultScene scene(p, fault);
+    if (!scene.exists())
+        QSKIP("the database server has no file of the program's to mark read-only");
     const QString name = stockNameOf(p.db, addDrug(p.db, {{"名称", QString(3000, QChar(0x836F))}}));
     const qint64 batch = addStock(p.db, StoreSide::warehouse(), name, {{"结存", 50}});
     p.session.PrintKind = 7;
@@ -190,14 +217,17 @@ void TstFaults::faultDuringSaveKeepsTheDocumentOpen()
         QCOMPARE(control<QTableView>(window.get(), "dbgrd1")->model()->rowCount(), 1);
     }
     const auto stock = [&p] {
-        return p.db.value({"select group_concat(结存 || '/' || 零售价 || '/' || length(名称)) from"
-                           " (select * from yk_kcsub union all select * from yf_kcsub order by 1)", {}}).toString();
+        QStringList rows;
+        for (const char* table : {"yk_kcsub", "yf_kcsub"}) {
+            for (const QSqlRecord& r : p.db.records({QString("select 结存, 零售价, length(名称) from %1 order by id").arg(table), {}}))
+                rows << QString("%1 %2/%3/%4").arg(table).arg(r.value(0).toDouble()).arg(r.value(1).toDouble()).arg(r.value(2).toInt());
+        }
+        return rows;
     };
-    const QString before = stock();
+    const QStringList before = stock();
     const QStringList documents{"yk_rk", "yk_rkyp", "jb_ghsfk", "yk_ck", "yk_ckyp", "yk_tj"};
     const auto saveKey = priceAdjustment ? Qt::Key_F2 : Qt::Key_F3;
 
-    FaultScene scene(p, fault);
     if (!scene.bringAbout()) {
         QVERIFY(fault == Fault::ReadOnlyFile || fault == Fault::ReadOnlyFolder);
         QSKIP("this file system cannot mark a file read-only");
@@ -218,11 +248,12 @@ void TstFaults::faultDuringSaveKeepsTheDocumentOpen()
     }
 
     scene.lift();
-    QVERIFY(p.db.open(p.ctx.databasePath(), nullptr));
+    QVERIFY(p.openAgain(p.db, nullptr));
     for (const QString& table : documents)
         QCOMPARE(count(p.db, table), 0);
     QCOMPARE(stock(), before);
-    QCOMPARE(p.db.value({"pragma integrity_check", {}}).toString(), QString("ok"));
+    if (!p.db.dialect().isServer())
+        QCOMPARE(p.db.value({"pragma integrity_check", {}}).toString(), QString("ok"));
 
     // once the fault is gone the same document is saved
     if (!priceAdjustment)
@@ -237,13 +268,18 @@ void TstFaults::faultDuringSaveKeepsTheDocumentOpen()
         if (document == "stock-in")
             QCOMPARE(count(p.db, "yk_kcsub", "结存 = 5 and 批号 = 'B9'"), 1);
         else
-            QCOMPARE(p.db.value({"select group_concat(结存) from (select 结存 from yk_kcsub union all"
-                                 " select 结存 from yf_kcsub)", {}}).toString(), QString("45.0,5.0"));
+        {
+            QCOMPARE(p.db.value({"select 结存 from yk_kcsub where id = ?", {batch}}).toDouble(), 45.0);
+            QCOMPARE(count(p.db, "yk_kcsub"), 1);
+            QCOMPARE(p.db.value({"select 结存 from yf_kcsub", {}}).toDouble(), 5.0);
+            QCOMPARE(count(p.db, "yf_kcsub"), 1);
+        }
     }
 }
 
 void TstFaults::backupOfABusyDatabaseFailsCleanly()
 {
+    SKIP_ON_SERVER("a server's backup is a dump of a snapshot: a workstation writing does not hold it up");
     TestProgram p;
     addDrug(p.db);
     const QString target = QDir(p.dir()).filePath("backup.mdb");
@@ -311,10 +347,17 @@ void TstFaults::faultDuringRestoreOrInitialisationChangesNothing()
     QFETCH(QString, command);
     QFETCH(Fault, fault);
     QFETCH(QString, told);
+    const bool restore = command == "N026";
+    if (restore)
+        SKIP_ON_SERVER("a server's backup is restored by its own client program, from a dump file");
     TestProgram p;
     p.logInAdministrator();
-    const bool restore = command == "N026";
-    const auto manufacturers = [&p] { return p.db.value({"select count(*) || '/' || group_concat(cd) from jb_cd", {}}).toString(); };
+    const auto manufacturers = [&p] {
+        QStringList names;
+        for (const QSqlRecord& r : p.db.records({"select cd from jb_cd order by id", {}}))
+            names << r.value(0).toString();
+        return names;
+    };
     if (restore) {
         // a backup larger than the live file: restoring it needs new pages
         QVERIFY(p.db.exec({"with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000)"
@@ -327,7 +370,7 @@ void TstFaults::faultDuringRestoreOrInitialisationChangesNothing()
         QVERIFY(p.db.exec({"vacuum", {}}));
     }
     QVERIFY(p.db.exec({"insert into jb_cd(cd) values('现在的数据')", {}}));
-    const QString before = manufacturers();
+    const QStringList before = manufacturers();
 
     std::unique_ptr<QDialog> window(allCommandWindows().find(command)(p.ctx, nullptr));
     window->show();
@@ -343,6 +386,8 @@ void TstFaults::faultDuringRestoreOrInitialisationChangesNothing()
     };
 
     FaultScene scene(p, fault);
+    if (!scene.exists())
+        QSKIP("the database server has no file of the program's to mark read-only");
     if (!scene.bringAbout()) {
         QVERIFY(fault == Fault::ReadOnlyFile || fault == Fault::ReadOnlyFolder);
         QSKIP("this file system cannot mark a file read-only");
@@ -360,9 +405,10 @@ void TstFaults::faultDuringRestoreOrInitialisationChangesNothing()
     QVERIFY(window->isVisible());
 
     scene.lift();
-    QVERIFY(p.db.open(p.ctx.databasePath(), nullptr));
+    QVERIFY(p.openAgain(p.db, nullptr));
     QCOMPARE(manufacturers(), before);
-    QCOMPARE(p.db.value({"pragma integrity_check", {}}).toString(), QString("ok"));
+    if (!p.db.dialect().isServer())
+        QCOMPARE(p.db.value({"pragma integrity_check", {}}).toString(), QString("ok"));
     QVERIFY(!QFile::exists(p.ctx.databasePath() + ".restore"));
 
     // once the fault is gone the same work is done

@@ -172,12 +172,21 @@ bool backup(Database& db, const QString& targetFile, QString* error, const CopyP
         return fail(QStringLiteral("数据库没有打开。"));
     const QString partial = targetFile + QStringLiteral(".part");
     QFile::remove(partial);
-    const ClientRun run = runClient(QStringLiteral("pg_dump"),
-                                    {QStringLiteral("--format=custom"), QStringLiteral("--file"), partial},
-                                    environmentFor(settingsOf(db)), progress);
+    QStringList arguments{QStringLiteral("--format=custom"), QStringLiteral("--file"), partial};
+    // a table another workstation holds for itself (a restore there) is waited for as long as this connection waits
+    // for a lock, not without end: the exit backup must not keep the program from quitting
+    const QString wait = db.value({QStringLiteral("show lock_timeout"), {}}).toString();
+    if (!wait.isEmpty() && wait != QLatin1String("0"))
+        arguments << QStringLiteral("--lock-wait-timeout=%1").arg(wait);
+    const ClientRun run = runClient(QStringLiteral("pg_dump"), arguments, environmentFor(settingsOf(db)), progress);
     if (!run.ok) {
         QFile::remove(partial);
-        return fail(run.cancelled ? QStringLiteral("备份已取消。") : run.problem);
+        if (run.cancelled)
+            return fail(QStringLiteral("备份已取消。"));
+        if (run.problem.contains(QLatin1String("LOCK TABLE")) && run.problem.contains(QLatin1String("timeout")))
+            return fail(QStringLiteral("数据库正忙：另一台电脑正在独占使用数据库（例如正在恢复数据），等待超时，备份没有完成。"
+                                       "请稍后再试。"));
+        return fail(run.problem);
     }
     if (!QFileInfo(partial).isFile()) {
         return fail(QStringLiteral("无法写入备份文件：%1。请检查文件夹是否存在、是否允许写入。")

@@ -279,10 +279,10 @@ void TstFaults::faultDuringSaveKeepsTheDocumentOpen()
 
 void TstFaults::backupOfABusyDatabaseFailsCleanly()
 {
-    SKIP_ON_SERVER("a server's backup is a dump of a snapshot: a workstation writing does not hold it up");
     TestProgram p;
+    const bool server = p.db.dialect().isServer();
     addDrug(p.db);
-    const QString target = QDir(p.dir()).filePath("backup.mdb");
+    const QString target = QDir(p.dir()).filePath("copy-" + backupFileName(p.db));
     QString error;
     QVERIFY2(backupDatabase(p.db, target, &error), qPrintable(error));
     QFile old(target);
@@ -290,26 +290,30 @@ void TstFaults::backupOfABusyDatabaseFailsCleanly()
     const QByteArray previous = old.readAll();
     old.close();
 
-    // another program holds the file for writing for longer than the backup waits
+    // another program or workstation holds the database for itself (on a server: a restore there holds the tables)
+    // for longer than the backup waits
     addDrug(p.db, {{"名称", "布洛芬缓释胶囊"}});
-    QVERIFY(p.db.exec({"pragma busy_timeout = 300", {}}));
+    QVERIFY(p.db.setBusyTimeout(300));
     Database other;
-    QVERIFY(other.open(p.ctx.databasePath(), nullptr));
-    QVERIFY(other.exec({"begin exclusive", {}}));
+    QVERIFY(p.openAgain(other, nullptr));
+    QVERIFY(other.exec({server ? "begin" : "begin exclusive", {}}));
+    if (server)
+        QVERIFY(other.exec({"lock table jb_yp in access exclusive mode", {}}));
     error.clear();
     QVERIFY(!backupDatabase(p.db, target, &error));
     QVERIFY2(error.contains("数据库正忙") && !showsDriverText(error), qPrintable(error));
     QVERIFY(other.exec({"rollback", {}}));
-    // the previous backup is kept as it was, no partial copy is left, the live file is whole
+    // the previous backup is kept as it was, no partial copy is left, the live data are whole
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), previous);
     QVERIFY(!QFile::exists(target + ".part"));
-    QCOMPARE(p.db.value({"pragma integrity_check", {}}).toString(), QString("ok"));
+    if (!server)
+        QCOMPARE(p.db.value({"pragma integrity_check", {}}).toString(), QString("ok"));
     QCOMPARE(count(p.db, "jb_yp"), 2);
 
-    // a backup into a folder that cannot be written leaves the live file alone too
+    // a backup into a folder that cannot be written leaves the live data alone too
     error.clear();
-    QVERIFY(!backupDatabase(p.db, QDir(p.dir()).filePath("no/such/folder/d.mdb"), &error));
+    QVERIFY(!backupDatabase(p.db, QDir(p.dir()).filePath("no/such/folder/" + backupFileName(p.db)), &error));
     QVERIFY2(!error.isEmpty() && !showsDriverText(error), qPrintable(error));
     QCOMPARE(count(p.db, "jb_yp"), 2);
 }

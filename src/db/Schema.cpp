@@ -3,6 +3,7 @@
 #include "app/Password.h"
 #include "db/Database.h"
 #include "db/DocumentSums.h"
+#include "db/LimitCounts.h"
 #include "db/TextSearch.h"
 #include "db/Transaction.h"
 #include "masterdata/InputCode.h"
@@ -221,6 +222,8 @@ int stamp()
             hash.addData((ix.index + ix.columns.join(',')).toUtf8());
         for (const QString& lines : DocumentSums::lineTables())
             hash.addData(DocumentSums::table(lines).toUtf8());
+        for (const StoreSide side : {StoreSide::warehouse(), StoreSide::pharmacy()})
+            hash.addData(LimitCounts::table(side).toUtf8());
         const QByteArray digest = hash.result();
         const int number = int(qFromBigEndian<quint32>(digest.constData()) & 0x7fffffff);
         return number == 0 ? 1 : number;
@@ -271,7 +274,7 @@ bool ensureServer(Database& db, QString* error)
     }
     if (!TextSearch::ensureOnServer(db, error) || !DocumentSums::ensure(db, error))
         return false;
-    if (!seedWithoutOperator(db, error) || !roundStock(db, error))
+    if (!seedWithoutOperator(db, error) || !roundStock(db, error) || !LimitCounts::ensure(db, error))
         return false;
     return tx.commit(error);
 }
@@ -333,9 +336,14 @@ bool ensure(Database& db, QString* error, const Progress& progress)
         if (!present.contains(DocumentSums::table(lines)))
             ++sums;
     }
+    int limitCounts = 0;
+    for (const StoreSide side : {StoreSide::warehouse(), StoreSide::pharmacy()}) {
+        if (!present.contains(LimitCounts::table(side)))
+            ++limitCounts;
+    }
     // a file from before the stamps may hold stock with the residue of unrounded sums; stamped files never do
     const bool rounding = existing && before == 0;
-    const int total = int(indexes.size() + searches.size()) + sums + (rounding ? 1 : 0);
+    const int total = int(indexes.size() + searches.size()) + sums + (rounding ? 1 : 0) + limitCounts;
     const bool report = progress && existing && total > 0;
     int done = 0;
     if (report)
@@ -373,6 +381,13 @@ bool ensure(Database& db, QString* error, const Progress& progress)
         if (!roundStock(db, error))
             return false;
         stepDone();
+    }
+    // after the rounding, whose writes then pass through no counting trigger
+    if (limitCounts > 0) {
+        if (!LimitCounts::ensure(db, error))
+            return false;
+        for (int i = 0; i < limitCounts; ++i)
+            stepDone();
     }
     if (!seedWithoutOperator(db, error))
         return false;

@@ -27,19 +27,19 @@ const QStringList& extras();
 // The names of indexes earlier versions made and extras() replaces; dropped where found.
 const QStringList& retiredIndexes();
 
-// Hears the one-time work of opening an existing file that lacks indexes, search indexes or document sums, or
-// whose stock was never rounded: `done` of `total` steps, once before the first step and after each. Not called
-// for a new file or one that lacks nothing.
+// Hears the one-time work of opening an existing file that lacks indexes, search indexes, document sums or limit
+// counts, or whose stock was never rounded: `done` of `total` steps, once before the first step and after each. Not
+// called for a new file or one that lacks nothing.
 using Progress = std::function<void(int done, int total)>;
 
-// The stamp of the structure this program makes (tables, columns, indexes, search indexes, sums tables), kept in
-// the file's user_version once it has all of it; 0 marks a file from before the stamps.
+// The stamp of the structure this program makes (tables, columns, indexes, search indexes, sums and limit count
+// tables), kept in the file's user_version once it has all of it; 0 marks a file from before the stamps.
 int stamp();
 
 // Opens the way into a file: a file stamped with stamp() is taken as it is. Any other file gets what is missing
-// (tables, columns, indexes, search indexes, document sums, the rounding of an unstamped file's stock) and the
-// stamp, in one transaction, so an opening cut short leaves the file as it was; a file without any operator (a
-// new file, or one whose first start was cut short) also gets the first-run content.
+// (tables, columns, indexes, search indexes, document sums, limit counts, the rounding of an unstamped file's
+// stock) and the stamp, in one transaction, so an opening cut short leaves the file as it was; a file without any
+// operator (a new file, or one whose first start was cut short) also gets the first-run content.
 bool ensure(Database& db, QString* error, const Progress& progress = {});
 bool seedFirstRun(Database& db, QString* error);
 // Stock is kept to 4 decimal places: rounds batch rows that still carry the residue of unrounded sums.

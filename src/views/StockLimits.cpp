@@ -1,6 +1,7 @@
 #include "views/StockLimits.h"
 
 #include "db/Database.h"
+#include "db/LimitCounts.h"
 #include "printing/ReportData.h"
 
 namespace StockLimits {
@@ -13,8 +14,14 @@ const QString Joined = QStringLiteral("%1 a inner join jb_yp b on a.名称 = b.�
 StockQuery build(StoreSide side, LimitMode mode, const Statement& extra)
 {
     const QString from = Joined.arg(side.table("kcsub"));
-    QString where = mode == LimitMode::Overstock ? QStringLiteral("a.结存 > b.库存上限")
-                                                 : QStringLiteral("a.结存 < b.库存下限");
+    // only the drugs counted with a batch beyond the limit have their batches sought. The count filters the drugs
+    // and is no way in (`+b.id`): the rows keep the order of the walk they always had, so do the sums
+    const QString counted = QStringLiteral("+b.id in (select 药品ID from %1 where %2 > 0)")
+                                .arg(LimitCounts::table(side), mode == LimitMode::Overstock ? LimitCounts::aboveColumn()
+                                                                                           : LimitCounts::belowColumn());
+    QString where = counted
+                    + (mode == LimitMode::Overstock ? QStringLiteral(" and a.结存 > b.库存上限")
+                                                    : QStringLiteral(" and a.结存 < b.库存下限"));
     if (!extra.isEmpty())
         where = QStringLiteral("%1 and (%2)").arg(where, extra.sql);
     return {{QStringLiteral("select a.*, b.* from %1 where %2").arg(from, where), extra.values},

@@ -83,10 +83,10 @@ void TstSchema::newFileHasEveryTableWithColumnsInOrder()
         name = program.db.dialect().storedName(name);
     QCOMPARE(actual, columns);
     // 25 tables, besides sqlite_sequence of the autoincrement keys, the search indexes with their own tables and
-    // the per-document sums of the line tables
+    // the per-document sums of the line tables and the limit flags of the stock tables
     QStringList tables = program.db.connection().tables();
     tables.removeIf([](const QString& t) {
-        return t == "sqlite_sequence" || t.contains("_fts") || t.endsWith("yp_sums");
+        return t == "sqlite_sequence" || t.contains("_fts") || t.endsWith("yp_sums") || t.endsWith("kcsub_limits");
     });
     QCOMPARE(tables.size(), 25);
 }

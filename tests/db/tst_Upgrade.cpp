@@ -1,7 +1,9 @@
 #include "db/Database.h"
+#include "db/LimitCounts.h"
 #include "db/Schema.h"
 #include "db/TextSearch.h"
 #include "support/Fixtures.h"
+#include "views/StockLimits.h"
 
 #include <QFile>
 #include <QSqlDatabase>
@@ -33,6 +35,7 @@ private slots:
     void stampDecidesTheWorkOfAnOpening_data();
     void stampDecidesTheWorkOfAnOpening();
     void failedUpgradeLeavesTheFileAsItWas();
+    void olderFileGetsTheLimitCountsOfItsStock();
 
 private:
     QTemporaryDir m_dir;
@@ -165,6 +168,46 @@ void TstUpgrade::failedUpgradeLeavesTheFileAsItWas()
     raw.close();
     raw = QSqlDatabase();
     QSqlDatabase::removeDatabase("raw");
+}
+
+void TstUpgrade::olderFileGetsTheLimitCountsOfItsStock()
+{
+    const QString path = m_dir.filePath("limits.mdb");
+    const QList<StoreSide> sides{StoreSide::warehouse(), StoreSide::pharmacy()};
+    {
+        Database db;
+        QVERIFY(db.open(path, nullptr));
+        const QString name = Fixtures::stockNameOf(db, Fixtures::addDrug(db, {{"库存上限", 100}, {"库存下限", 10}}));
+        for (const StoreSide side : sides) {
+            for (const auto& [batch, stock] : {std::pair{"high", 120}, {"low", 5}, {"within", 50}})
+                Fixtures::addStock(db, side, name, {{"批号", batch}, {"结存", stock}});
+            // the file as a version before the counts left it
+            const QString counts = LimitCounts::table(side);
+            for (const char* trigger : {"_batch_ai", "_batch_ad", "_batch_au", "_drug_ai", "_drug_ad", "_drug_au"})
+                QVERIFY(db.exec({QStringLiteral("drop trigger %1%2").arg(counts, trigger), {}}));
+            QVERIFY(db.exec({QStringLiteral("drop table %1").arg(counts), {}}));
+        }
+        QVERIFY(db.exec({"PRAGMA user_version = 12345", {}}));
+    }
+    QList<QPair<int, int>> steps;
+    Database db;
+    QString error;
+    QVERIFY2(db.open(path, &error, [&steps](int done, int total) { steps.append({done, total}); }), qPrintable(error));
+    // a step for each store's counts, in the upgrade's progress and transaction
+    QCOMPARE(steps, (QList<QPair<int, int>>{{0, 2}, {1, 2}, {2, 2}}));
+    const auto listed = [&db](StoreSide side, LimitMode mode) {
+        QStringList batches;
+        for (const QSqlRecord& r : db.records(StockLimits::listing(side, mode).list))
+            batches << r.value("批号").toString();
+        return batches;
+    };
+    for (const StoreSide side : sides) {
+        QCOMPARE(listed(side, LimitMode::Overstock), QStringList{"high"});
+        QCOMPARE(listed(side, LimitMode::Shortage), QStringList{"low"});
+        // and the triggers keep them from then on
+        QVERIFY(db.exec({QStringLiteral("update %1 set 结存 = 200 where 批号 = 'within'").arg(side.table("kcsub")), {}}));
+        QCOMPARE(listed(side, LimitMode::Overstock), (QStringList{"high", "within"}));
+    }
 }
 
 QTEST_GUILESS_MAIN(TstUpgrade)

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "db/StoreSide.h"
+
+#include <QString>
+
+class Database;
+
+// How many batches of a store lie beyond each catalogue drug's stock limits: per store `<store>kcsub_limits`
+// (药品ID = jb_yp.id, 超上限数 = batches holding more than the drug's 库存上限, 低于下限数 = batches holding less
+// than its 库存下限), kept in step with the batch rows and the catalogue by triggers. A batch belongs to the drugs
+// whose stock name 名称\规格\产地 it carries; a drug without such batches may have no row, or a row of zeros. The
+// limit views then seek the batches of the few drugs concerned instead of those of every drug.
+namespace LimitCounts {
+
+// yk_kcsub_limits or yf_kcsub_limits
+inline QString table(StoreSide side)
+{
+    return side.table(QStringLiteral("kcsub_limits"));
+}
+inline QString aboveColumn()
+{
+    return QStringLiteral("超上限数");
+}
+inline QString belowColumn()
+{
+    return QStringLiteral("低于下限数");
+}
+
+// Creates the tables a database lacks, with their triggers, and fills a new one from the batches and the catalogue.
+bool ensure(Database& db, QString* error);
+
+} // namespace LimitCounts

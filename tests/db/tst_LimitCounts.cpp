@@ -1,0 +1,111 @@
+#include "db/LimitCounts.h"
+#include "support/Fixtures.h"
+#include "support/TestProgram.h"
+
+#include <QtTest>
+
+using namespace Fixtures;
+
+Q_DECLARE_METATYPE(StoreSide)
+
+namespace {
+
+QStringList rowsOf(Database& db, const QString& sql)
+{
+    QStringList rows;
+    for (const QSqlRecord& r : db.records({sql, {}}))
+        rows << QStringLiteral("%1 %2 %3").arg(r.value(0).toString(), r.value(1).toString(), r.value(2).toString());
+    return rows;
+}
+
+// The counts as the triggers keep them, of the drugs with any.
+QStringList kept(Database& db, StoreSide side)
+{
+    return rowsOf(db, QStringLiteral("select 药品ID, 超上限数, 低于下限数 from %1 where 超上限数 <> 0 or 低于下限数 <> 0"
+                                     " order by 药品ID")
+                          .arg(LimitCounts::table(side)));
+}
+
+// The same counts worked out from the batches and the catalogue.
+QStringList computed(Database& db, StoreSide side)
+{
+    const QString above = QStringLiteral("sum(case when a.结存 > b.库存上限 then 1 else 0 end)");
+    const QString below = QStringLiteral("sum(case when a.结存 < b.库存下限 then 1 else 0 end)");
+    return rowsOf(db, QStringLiteral("select b.id, %2, %3 from jb_yp b"
+                                     " join %1 a on a.名称 = b.名称 || '\\' || b.规格 || '\\' || b.产地"
+                                     " group by b.id having %2 > 0 or %3 > 0 order by b.id")
+                          .arg(side.table("kcsub"), above, below));
+}
+
+} // namespace
+
+class TstLimitCounts : public QObject
+{
+    Q_OBJECT
+private slots:
+    void countsFollowEveryChangeOfBatchesAndCatalogue_data();
+    void countsFollowEveryChangeOfBatchesAndCatalogue();
+};
+
+void TstLimitCounts::countsFollowEveryChangeOfBatchesAndCatalogue_data()
+{
+    QTest::addColumn<StoreSide>("side");
+    QTest::newRow("warehouse") << StoreSide::warehouse();
+    QTest::newRow("pharmacy") << StoreSide::pharmacy();
+}
+
+void TstLimitCounts::countsFollowEveryChangeOfBatchesAndCatalogue()
+{
+    QFETCH(StoreSide, side);
+    TestProgram p;
+    Database& db = p.db;
+    const QString batches = side.table("kcsub");
+    const qint64 a = addDrug(db, {{"名称", "甲药"}, {"库存上限", 100}, {"库存下限", 10}});
+    const qint64 b = addDrug(db, {{"名称", "乙药"}, {"库存上限", 50}, {"库存下限", 5}});
+    const QString nameA = stockNameOf(db, a);
+    const QString nameB = stockNameOf(db, b);
+    const qint64 within = addStock(db, side, nameA, {{"结存", 50}});
+    QCOMPARE(kept(db, side), QStringList());
+
+    // each step changes what some drug counts; after each the kept counts are those worked out anew
+    const QList<Statement> steps{
+        {QStringLiteral("update %1 set 结存 = 120 where id = ?").arg(batches), {within}}, // above
+        {QStringLiteral("insert into %1(名称, 结存) values(?, 5)").arg(batches), {nameA}}, // and below
+        {QStringLiteral("update %1 set 结存 = 100 where id = ?").arg(batches), {within}}, // the limit itself is not above
+        {QStringLiteral("update %1 set 名称 = ? where 结存 = 5").arg(batches), {nameB}}, // moves to 乙药, within its limits
+        {QStringLiteral("update %1 set 名称 = ? where id = ?").arg(batches), {nameB, within}}, // 100 is above 乙药's 50
+        {QStringLiteral("update jb_yp set 库存上限 = 200 where id = ?"), {b}},
+        {QStringLiteral("update jb_yp set 库存下限 = 6 where id = ?"), {b}},
+        {QStringLiteral("update jb_yp set 库存下限 = null where id = ?"), {b}}, // a missing limit counts nothing
+        // a second catalogue row with the same stock name shares its batches
+        {QStringLiteral("insert into jb_yp(名称, 规格, 产地, 库存上限, 库存下限) select 名称, 规格, 产地, 80, 0"
+                        " from jb_yp where id = ?"),
+         {b}},
+        {QStringLiteral("update jb_yp set 规格 = '10ml' where id = ?"), {b}}, // renamed: its batches are no longer its own
+        {QStringLiteral("update jb_yp set 规格 = (select 规格 from jb_yp where id = ?) where id = ?"), {a, b}},
+        {QStringLiteral("insert into %1(名称, 结存) values(?, null)").arg(batches), {nameA}},
+        {QStringLiteral("delete from %1 where id = ?").arg(batches), {within}},
+        {QStringLiteral("delete from jb_yp where id = ?"), {a}},
+        {QStringLiteral("delete from %1").arg(batches), {}},
+    };
+    bool anyCount = false;
+    for (int i = 0; i < steps.size(); ++i) {
+        QVERIFY2(db.exec(steps[i]), qPrintable(steps[i].sql));
+        QVERIFY2(kept(db, side) == computed(db, side),
+                 qPrintable(QStringLiteral("step %1: %2 ≠ %3")
+                                .arg(i)
+                                .arg(kept(db, side).join('|'), computed(db, side).join('|'))));
+        anyCount = anyCount || !kept(db, side).isEmpty();
+    }
+    QVERIFY(anyCount);
+    QCOMPARE(kept(db, side), QStringList());
+    // the other store's batches count nothing here
+    const StoreSide other = side.isWarehouse() ? StoreSide::pharmacy() : StoreSide::warehouse();
+    addStock(db, other, nameB, {{"结存", 1000}});
+    QCOMPARE(kept(db, side), QStringList());
+    QCOMPARE(kept(db, other), computed(db, other));
+    QCOMPARE(kept(db, other).size(), 2);
+}
+
+QTEST_MAIN(TstLimitCounts)
+#include "tst_LimitCounts.moc"

@@ -84,11 +84,26 @@ void overstockView(benchmark::State& state)
 }
 BENCHMARK(overstockView)->Unit(benchmark::kMillisecond);
 
-void overstockSearch(benchmark::State& state)
+// A keystroke in the shortage view's quick search shows the first screen of the batches found (three letters go
+// through the trigram index, one or two walk the catalogue); the totals line is summed once typing pauses.
+void shortageSearch(benchmark::State& state, const char* typed)
 {
-    openView(state, *StockLimits::quickSearch(StoreSide::warehouse(), LimitMode::Shortage, QStringLiteral("YP1234")));
+    Database& db = hospital();
+    const StockQuery query = *StockLimits::quickSearch(StoreSide::warehouse(), LimitMode::Shortage, typed);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(gridFirstScreen(db, query.list));
 }
-BENCHMARK(overstockSearch)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(shortageSearch, HAJ, "HAJ")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(shortageSearch, ZS, "ZS")->Unit(benchmark::kMillisecond);
+
+void shortageTotalsAfterTyping(benchmark::State& state, const char* typed)
+{
+    Database& db = hospital();
+    const StockQuery query = *StockLimits::quickSearch(StoreSide::warehouse(), LimitMode::Shortage, typed);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(db.records(query.totals));
+}
+BENCHMARK_CAPTURE(shortageTotalsAfterTyping, HAJ, "HAJ")->Unit(benchmark::kMillisecond);
 
 void batchDetail(benchmark::State& state)
 {

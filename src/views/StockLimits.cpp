@@ -8,8 +8,12 @@ namespace StockLimits {
 
 namespace {
 
-// Stock rows joined to their catalogue row through the stock name.
-const QString Joined = QStringLiteral("%1 a inner join jb_yp b on a.名称 = b.名称 || '\\' || b.规格 || '\\' || b.产地");
+// Stock rows joined to their catalogue row through the stock name. The join is written twice: as the stock
+// name's own comparison, which finds a drug's batches through their name index, and once more with the batch's
+// name as a bare text (`|| ''`), which the catalogue's stock-name index answers, so batches found first by a code
+// search each find their drug in one seek
+const QString Joined = QStringLiteral("%1 a inner join jb_yp b on a.名称 = b.名称 || '\\' || b.规格 || '\\' || b.产地"
+                                      " and a.名称 || '' = b.名称 || '\\' || b.规格 || '\\' || b.产地");
 
 StockQuery build(StoreSide side, LimitMode mode, const Statement& extra)
 {

@@ -82,10 +82,21 @@ void stockInQueryOpening_plain(benchmark::State& state)
 }
 BENCHMARK(stockInQueryOpening_plain)->Unit(benchmark::kMillisecond);
 
-// Typing 供货商79 into the quick search: each keystroke lists again (one keystroke per iteration, in turn); the
-// totals line is summed once typing pauses.
-const QStringList Keystrokes{QStringLiteral("供"), QStringLiteral("供货"), QStringLiteral("供货商"),
-                             QStringLiteral("供货商7"), QStringLiteral("供货商79")};
+// Typing the name of a supplier into the quick search, a letter at a time: each keystroke lists again (one
+// keystroke per iteration, in turn); the totals line is summed once typing pauses.
+const QStringList& keystrokes()
+{
+    static const QStringList typed = [] {
+        const QString supplier =
+            hospital().value({QStringLiteral("SELECT 供货单位 FROM yk_rk ORDER BY rowid LIMIT 1"), {}}).toString();
+        QStringList prefixes;
+        for (int letters = 1; letters <= qMin(5, int(supplier.size())); ++letters)
+            prefixes << supplier.left(letters);
+        return prefixes;
+    }();
+    return typed;
+}
+
 const QString SearchCondition = QStringLiteral(" WHERE h.单据号 LIKE ? OR h.供货单位 LIKE ? OR h.药库 LIKE ?"
                                                " OR h.经办人 LIKE ? OR h.操作员 LIKE ? OR h.供货单号 LIKE ?");
 
@@ -99,7 +110,7 @@ void stockInQuickSearchTyping_program(benchmark::State& state)
     Database& db = hospital();
     qsizetype typed = 0;
     for (auto _ : state)
-        list(db, DocumentQuery::quickSearch(WarehouseIn, Keystrokes[typed++ % Keystrokes.size()]));
+        list(db, DocumentQuery::quickSearch(WarehouseIn, keystrokes()[typed++ % keystrokes().size()]));
 }
 BENCHMARK(stockInQuickSearchTyping_program)->Unit(benchmark::kMillisecond);
 
@@ -110,7 +121,7 @@ void stockInQuickSearchTyping_plain(benchmark::State& state)
     qsizetype typed = 0;
     for (auto _ : state)
         listPlain(db, QStringLiteral("SELECT * FROM yk_rk h"), SearchCondition,
-                  searchValues(Keystrokes[typed++ % Keystrokes.size()]));
+                  searchValues(keystrokes()[typed++ % keystrokes().size()]));
 }
 BENCHMARK(stockInQuickSearchTyping_plain)->Unit(benchmark::kMillisecond);
 
@@ -118,7 +129,7 @@ void stockInTotalsAfterTyping_program(benchmark::State& state)
 {
     Database& db = hospital();
     for (auto _ : state)
-        totals(state, db, DocumentQuery::quickSearch(WarehouseIn, Keystrokes.last()));
+        totals(state, db, DocumentQuery::quickSearch(WarehouseIn, keystrokes().last()));
 }
 BENCHMARK(stockInTotalsAfterTyping_program)->Unit(benchmark::kMillisecond);
 
@@ -127,18 +138,29 @@ void stockInTotalsAfterTyping_plain(benchmark::State& state)
     hospital();
     Database& db = plainHospitalDatabase();
     for (auto _ : state)
-        totalsPlain(db, SearchCondition, searchValues(Keystrokes.last()));
+        totalsPlain(db, SearchCondition, searchValues(keystrokes().last()));
 }
 BENCHMARK(stockInTotalsAfterTyping_plain)->Unit(benchmark::kMillisecond);
 
-// A search that finds one document among all: the list scans the headers once.
+// A search that finds one document among all by its number.
 void stockInQuickSearchOneDocument(benchmark::State& state)
 {
     Database& db = hospital();
+    const QString number =
+        db.value({QStringLiteral("SELECT 单据号 FROM yk_rk ORDER BY rowid LIMIT 1 OFFSET 10000"), {}}).toString();
     for (auto _ : state)
-        list(db, DocumentQuery::quickSearch(WarehouseIn, QStringLiteral("D77777")));
+        list(db, DocumentQuery::quickSearch(WarehouseIn, number));
 }
 BENCHMARK(stockInQuickSearchOneDocument)->Unit(benchmark::kMillisecond);
+
+// Two letters that no document holds: too short for the search index, the list reads every header.
+void stockInQuickSearchTwoLettersFindingNothing(benchmark::State& state)
+{
+    Database& db = hospital();
+    for (auto _ : state)
+        list(db, DocumentQuery::quickSearch(WarehouseIn, QStringLiteral("无此")));
+}
+BENCHMARK(stockInQuickSearchTwoLettersFindingNothing)->Unit(benchmark::kMillisecond);
 
 // The stock-out query opens newest first.
 void stockOutQueryOpening_program(benchmark::State& state)

@@ -57,15 +57,15 @@ void firstOpenOfOlderFile_plain(benchmark::State& state)
             }
             const QString c = columns.join(", "), n = fresh.join(", "), o = old.join(", ");
             for (const QString& sql :
-                 {QStringLiteral("create virtual table %1 using fts5(%2, content='%3', content_rowid='id',"
-                                 " tokenize='trigram')").arg(ix.index, c, ix.table),
+                 {QStringLiteral("create virtual table %1 using fts5(%2, content='%3', content_rowid='%4',"
+                                 " tokenize='trigram')").arg(ix.index, c, ix.table, ix.key),
                   QStringLiteral("create trigger %1_ai after insert on %2 begin insert into %1(rowid, %3)"
-                                 " values(new.id, %4); end").arg(ix.index, ix.table, c, n),
+                                 " values(new.%5, %4); end").arg(ix.index, ix.table, c, n, ix.key),
                   QStringLiteral("create trigger %1_ad after delete on %2 begin insert into %1(%1, rowid, %3)"
-                                 " values('delete', old.id, %4); end").arg(ix.index, ix.table, c, o),
+                                 " values('delete', old.%5, %4); end").arg(ix.index, ix.table, c, o, ix.key),
                   QStringLiteral("create trigger %1_au after update of %3 on %2 begin insert into %1(%1, rowid, %3)"
-                                 " values('delete', old.id, %4); insert into %1(rowid, %3) values(new.id, %5); end")
-                      .arg(ix.index, ix.table, c, o, n),
+                                 " values('delete', old.%6, %4); insert into %1(rowid, %3) values(new.%6, %5); end")
+                      .arg(ix.index, ix.table, c, o, n, ix.key),
                   QStringLiteral("insert into %1(%1) values('rebuild')").arg(ix.index),
                   QStringLiteral("insert into %1(%1) values('optimize')").arg(ix.index)})
                 p.exec(sql.toUtf8().constData());

@@ -219,7 +219,7 @@ int stamp()
         for (const QString& name : retiredIndexes())
             hash.addData(name.toUtf8());
         for (const TextSearch::Index& ix : TextSearch::indexes())
-            hash.addData((ix.index + ix.columns.join(',')).toUtf8());
+            hash.addData((ix.index + ix.columns.join(',') + ix.key).toUtf8());
         for (const QString& lines : DocumentSums::lineTables())
             hash.addData(DocumentSums::table(lines).toUtf8());
         for (const StoreSide side : {StoreSide::warehouse(), StoreSide::pharmacy()})

@@ -6,8 +6,8 @@
 
 class Database;
 
-// Substring search over the code columns of the catalogue and the batch tables, kept fast at hospital scale by
-// trigram indexes (SQLite FTS5) that triggers keep in step with their tables. The index only narrows the rows a
+// Substring search over the code columns of the catalogue and the batch tables, and over the quick-searched
+// columns of the document headers and the price records, kept fast at hospital scale by trigram indexes (SQLite FTS5) that triggers keep in step with their tables. The index only narrows the rows a
 // search looks at; the search's own `like` conditions still decide, so results are exactly what they would be
 // without it.
 namespace TextSearch {
@@ -17,9 +17,10 @@ struct Index
     QString table;       // "jb_yp"
     QString index;       // "jb_yp_fts"
     QStringList columns; // the columns searches look into
+    QString key = QStringLiteral("id"); // the table's row number ("rowid" for a table without an id column)
 };
 
-// The indexed tables: jb_yp, yk_kcsub and yf_kcsub.
+// The indexed tables: jb_yp, the batch tables, the document headers and the price records of both sides.
 const QList<Index>& indexes();
 const Index* indexOf(const QString& table);
 
@@ -30,8 +31,9 @@ bool ensureOnServer(Database& db, QString* error);
 
 // Joins `condition` (with its values) by `and` to a narrowing through the index of `table` over `columns`, for the
 // typed `text`. Text shorter than three characters is not narrowed (a trigram needs three), nor is a table
-// without an index. `key` names the table's id where a join makes a bare `id` ambiguous ("a.id").
+// without an index. `key` names the table's row number where a join makes a bare one ambiguous ("a.id"); by
+// default the index's own key.
 Statement narrowed(const Statement& condition, const QString& table, const QStringList& columns, const QString& text,
-                   const QString& key = QStringLiteral("id"));
+                   const QString& key = {});
 
 } // namespace TextSearch

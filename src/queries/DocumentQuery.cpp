@@ -2,6 +2,7 @@
 
 #include "db/Database.h"
 #include "db/DocumentSums.h"
+#include "db/TextSearch.h"
 #include "ui/Period.h"
 #include "ui/TotalsLine.h"
 
@@ -122,13 +123,17 @@ DocumentList opening(DocumentKind kind)
 DocumentList quickSearch(DocumentKind kind, const QString& text)
 {
     const QString pattern = containsPattern(text.trimmed());
+    const QStringList columns = searchedColumns(kind);
     QStringList conditions;
     QVariantList values;
-    for (const QString& column : searchedColumns(kind)) {
+    for (const QString& column : columns) {
         conditions << QStringLiteral("%1 like ? escape '\\'").arg(column);
         values << pattern;
     }
-    return documents(kind, conditions.join(QStringLiteral(" or ")), values);
+    // the headers' search index finds the few that can hold the text; the `like` conditions decide
+    const Statement c = TextSearch::narrowed({conditions.join(QStringLiteral(" or ")), values}, kind.headerTable(),
+                                             columns, text);
+    return documents(kind, c.sql, c.values);
 }
 
 DocumentList advanced(DocumentKind kind, const Period& period, const QList<DocumentCriterion>& criteria)

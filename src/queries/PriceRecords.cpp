@@ -1,6 +1,7 @@
 #include "queries/PriceRecords.h"
 
 #include "db/Database.h"
+#include "db/TextSearch.h"
 #include "db/Transaction.h"
 #include "queries/QueryConditions.h"
 #include "ui/TotalsLine.h"
@@ -28,14 +29,18 @@ PriceRecordQuery all(StoreSide side)
 PriceRecordQuery quickSearch(StoreSide side, const QString& text)
 {
     const QString pattern = containsPattern(text.trimmed());
+    const QStringList columns{side.storeColumn(), QStringLiteral("名称"), QStringLiteral("结存"), QStringLiteral("单位"),
+                              QStringLiteral("操作员")};
     QStringList conditions;
     QVariantList values;
-    for (const QString& column : {side.storeColumn(), QStringLiteral("名称"), QStringLiteral("结存"),
-                                  QStringLiteral("单位"), QStringLiteral("操作员")}) {
+    for (const QString& column : columns) {
         conditions << column + QStringLiteral(" like ? escape '\\'");
         values << pattern;
     }
-    return over(side, QStringLiteral(" where ") + conditions.join(QStringLiteral(" or ")), values);
+    // the records' search index finds the few that can hold the text; the `like` conditions decide
+    const Statement c =
+        TextSearch::narrowed({conditions.join(QStringLiteral(" or ")), values}, side.table("tj"), columns, text);
+    return over(side, QStringLiteral(" where ") + c.sql, c.values);
 }
 
 PriceRecordQuery advanced(StoreSide side, const PriceRecordCriteria& criteria)

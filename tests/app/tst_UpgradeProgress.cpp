@@ -1,4 +1,5 @@
 #include "db/Database.h"
+#include "db/TextSearch.h"
 #include "support/Fixtures.h"
 #include "ui/UpgradeProgress.h"
 
@@ -37,7 +38,11 @@ void TstUpgradeProgress::olderFileShowsTheWindowWhileItUpgrades()
         }));
         QVERIFY(upgrade.wasShown());
     }
-    QCOMPARE(values, (QList<int>{0, 1, 2, 3, 4}));
+    // a step for each search index and one for the rounding of the stock, told before the first and after each
+    QList<int> steps;
+    for (int done = 0; done <= TextSearch::indexes().size() + 1; ++done)
+        steps << done;
+    QCOMPARE(values, steps);
     QVERIFY(seen.first().startsWith(QStringLiteral("正在升级数据库，请稍候…")));
     // gone once the opening is over, before the login
     for (QWidget* w : QApplication::topLevelWidgets())

@@ -5,16 +5,6 @@
 
 namespace {
 
-const QStringList Codes{"拼音码", "五笔码", "自编码", "条形码"};
-
-QString codesCondition()
-{
-    QStringList parts;
-    for (const QString& c : Codes)
-        parts << c + " like ? escape '\\'";
-    return parts.join(" or ");
-}
-
 QList<qint64> ids(Database& db, const Statement& s)
 {
     QList<qint64> list;
@@ -24,15 +14,23 @@ QList<qint64> ids(Database& db, const Statement& s)
     return list;
 }
 
-// The ids a plain search and the narrowed search of `table` find for `text`.
-QPair<QList<qint64>, QList<qint64>> bothWays(Database& db, const QString& table, const QString& text)
+// The row numbers a plain search over the columns of an index and the narrowed search find for `text`.
+QPair<QList<qint64>, QList<qint64>> bothWays(Database& db, const TextSearch::Index& ix, const QString& text)
 {
     const QString pattern = containsPattern(text.trimmed());
-    const Statement plain{"(" + codesCondition() + ")", {pattern, pattern, pattern, pattern}};
-    const Statement narrowed = TextSearch::narrowed(plain, table, Codes, text);
-    const QString select = "select id from " + table + " where ";
-    return {ids(db, {select + plain.sql + " order by id", plain.values}),
-            ids(db, {select + narrowed.sql + " order by id", narrowed.values})};
+    QStringList parts;
+    for (const QString& c : ix.columns)
+        parts << c + " like ? escape '\\'";
+    const Statement plain{"(" + parts.join(" or ") + ")", QVariantList(ix.columns.size(), pattern)};
+    const Statement narrowed = TextSearch::narrowed(plain, ix.table, ix.columns, text);
+    const QString select = "select " + ix.key + " from " + ix.table + " where ";
+    return {ids(db, {select + plain.sql + " order by " + ix.key, plain.values}),
+            ids(db, {select + narrowed.sql + " order by " + ix.key, narrowed.values})};
+}
+
+QPair<QList<qint64>, QList<qint64>> bothWays(Database& db, const QString& table, const QString& text)
+{
+    return bothWays(db, *TextSearch::indexOf(table), text);
 }
 
 void addCodes(Database& db, const QString& table, const QStringList& codes)
@@ -50,6 +48,7 @@ class TstTextSearch : public QObject
 private slots:
     void narrowedSearchFindsExactlyWhatLikeFinds_data();
     void narrowedSearchFindsExactlyWhatLikeFinds();
+    void indexFollowsInsertsUpdatesAndDeletes_data();
     void indexFollowsInsertsUpdatesAndDeletes();
     void existingFileGetsItsIndexFilled();
 };
@@ -57,59 +56,96 @@ private slots:
 void TstTextSearch::narrowedSearchFindsExactlyWhatLikeFinds_data()
 {
     QTest::addColumn<QString>("table");
-    QTest::addColumn<QString>("text");
-    for (const char* table : {"jb_yp", "yk_kcsub", "yf_kcsub"}) {
-        const QStringList texts{"amx", "AMX", "Amxl", "mx", "x", "a%b", "%", "_1", "a_1", "O'B", "\"q\"", "xyz",
-                                "6901234567890", "0123", "中文", "中文ab", "ａｍｘ", "  amx  ", "LJN", "BAS",
-                                // characters outside the Basic Multilingual Plane take two UTF-16 units each
-                                "😀", "a😀", "😀😀", "😀😀😀", "𠀀", "𠀀1", "x😀y", "A😀B",
-                                // a NUL, which a program or a paste can put into a search box
-                                QStringLiteral("amx") + QChar(0), QStringLiteral("am") + QChar(0) + QStringLiteral("x")};
-        for (const QString& text : texts)
-            QTest::newRow(qPrintable(QString(table) + " " + QString(text).replace(QChar(0), "\\0"))) << QString(table) << text;
-    }
+    for (const TextSearch::Index& ix : TextSearch::indexes())
+        QTest::newRow(qPrintable(ix.table)) << ix.table;
 }
 
 void TstTextSearch::narrowedSearchFindsExactlyWhatLikeFinds()
 {
     QFETCH(QString, table);
-    QFETCH(QString, text);
     TestProgram program;
     Database& db = program.db;
+    const TextSearch::Index* ix = TextSearch::indexOf(table);
+    QVERIFY(ix);
+    // each searched column of a row takes the row's texts in turn; a number column takes the row's number
     const QList<QStringList> rows{
         {"AMXLJN", "BASSEG", "A01", "6901234567890"}, {"amxl", "bas", "z9", ""}, {"XY", "SA", "a%b1", "0123"},
         {"BLF", "ABC", "a_1", "69012345678"},          {"O'BRIEN", "\"Q\"", "中文AB", ""}, {"", "", "", ""},
         {"ＡＭＸ", "ｂａｓ", "x", "中文ab"},           {"A😀B", "𠀀1X", "😀😀", ""},
     };
-    for (const QStringList& r : rows)
-        addCodes(db, table, r);
-    QVERIFY(db.exec({"insert into " + table + "(名称) values('无码')", {}})); // codes left null
-    const auto [plain, narrowed] = bothWays(db, table, text);
-    QCOMPARE(narrowed, plain);
-    // three characters (not UTF-16 units) and more go through the index; fewer cannot
-    const bool throughIndex = TextSearch::narrowed({"1", {}}, table, Codes, text).sql.contains(" match ?");
-    QCOMPARE(throughIndex, text.trimmed().toUcs4().size() >= 3 && !text.contains(QChar(0)));
+    const QVariantList numbers{336.0, 2.5, 0.0001, 1e-05, -3.25, 12345678.9, 0.0, 36};
+    const QStringList numberColumns{"结存"};
+    const QStringList placeholders(ix->columns.size(), "?");
+    for (int i = 0; i < rows.size(); ++i) {
+        QVariantList values;
+        for (int j = 0; j < ix->columns.size(); ++j)
+            values << (numberColumns.contains(ix->columns[j]) ? numbers[i] : QVariant(rows[i][j % rows[i].size()]));
+        QVERIFY(db.exec({QStringLiteral("insert into %1(%2) values(%3)")
+                             .arg(table, ix->columns.join(", "), placeholders.join(", ")),
+                         values}));
+    }
+    QVERIFY(db.exec({"insert into " + table + " default values", {}})); // searched columns left null
+    const QStringList texts{"amx", "AMX", "Amxl", "mx", "x", "a%b", "%", "_1", "a_1", "O'B", "\"q\"", "xyz",
+                            "6901234567890", "0123", "中文", "中文ab", "ａｍｘ", "  amx  ", "LJN", "BAS",
+                            // characters outside the Basic Multilingual Plane take two UTF-16 units each
+                            "😀", "a😀", "😀😀", "😀😀😀", "𠀀", "𠀀1", "x😀y", "A😀B",
+                            // a NUL, which a program or a paste can put into a search box
+                            QStringLiteral("amx") + QChar(0), QStringLiteral("am") + QChar(0) + QStringLiteral("x"),
+                            // numbers searched as the text of a number column
+                            "36.0", "2.5", "0.0001", "e-05", "-3.2", "5678.9", ".0"};
+    for (const QString& text : texts) {
+        const QString shown = QString(text).replace(QChar(0), "\\0");
+        const auto [plain, narrowed] = bothWays(db, *ix, text);
+        QVERIFY2(narrowed == plain, qPrintable(shown));
+        // three characters (not UTF-16 units) and more go through the index; fewer cannot
+        const bool throughIndex = TextSearch::narrowed({"1", {}}, table, ix->columns, text).sql.contains(" match ?");
+        QVERIFY2(throughIndex == (text.trimmed().toUcs4().size() >= 3 && !text.contains(QChar(0))), qPrintable(shown));
+    }
+}
+
+void TstTextSearch::indexFollowsInsertsUpdatesAndDeletes_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column"); // a searched column
+    QTest::addColumn<QString>("other");  // a column the index leaves alone
+    QTest::newRow("batch rows by id") << "yk_kcsub" << "拼音码" << "结存";
+    QTest::newRow("document headers by rowid") << "yf_ck" << "领货单位" << "时间";
+    QTest::newRow("price records by id") << "yk_tj" << "名称" << "调后零售价";
 }
 
 void TstTextSearch::indexFollowsInsertsUpdatesAndDeletes()
 {
     SKIP_ON_SERVER("the file keeps its own trigram tables; the server indexes the columns themselves");
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(QString, other);
     TestProgram program;
     Database& db = program.db;
-    addCodes(db, "yk_kcsub", {"AMXL", "BASS", "", ""});
-    addCodes(db, "yk_kcsub", {"BLFH", "ABCD", "", ""});
-    QCOMPARE(bothWays(db, "yk_kcsub", "amx").second, (QList<qint64>{1}));
-    // stock changes leave the index alone; code changes move the row
-    QVERIFY(db.exec({"update yk_kcsub set 结存 = 结存 + 5", {}}));
-    QVERIFY(db.exec({"update yk_kcsub set 拼音码 = 'AMXN' where id = 2", {}}));
-    QCOMPARE(bothWays(db, "yk_kcsub", "amx").second, (QList<qint64>{1, 2}));
-    QVERIFY(db.exec({"update yk_kcsub set 拼音码 = 'QQQ' where id = 1", {}}));
-    QCOMPARE(bothWays(db, "yk_kcsub", "amx").second, (QList<qint64>{2}));
-    QVERIFY(db.exec({"delete from yk_kcsub where id = 2", {}}));
-    QCOMPARE(bothWays(db, "yk_kcsub", "amx").second, QList<qint64>{});
-    addCodes(db, "yk_kcsub", {"XAMXX", "", "", ""});
-    QCOMPARE(bothWays(db, "yk_kcsub", "AMX").second, (QList<qint64>{3}));
-    QVERIFY(db.exec({"insert into yk_kcsub_fts(yk_kcsub_fts) values('integrity-check')", {}}));
+    const QString key = TextSearch::indexOf(table)->key;
+    const auto add = [&](const QString& value) {
+        QVERIFY(db.exec({QStringLiteral("insert into %1(%2) values(?)").arg(table, column), {value}}));
+    };
+    const auto found = [&](const QString& text) {
+        const auto [plain, narrowed] = bothWays(db, table, text);
+        [&] { QCOMPARE(narrowed, plain); }();
+        return narrowed.size();
+    };
+    add("AMXL");
+    add("BLFH");
+    const QList<qint64> rows = ids(db, {QStringLiteral("select %1 from %2 order by %1").arg(key, table), {}});
+    QCOMPARE(found("amx"), 1);
+    // changes of other columns leave the index alone; changes of a searched column move the row
+    QVERIFY(db.exec({QStringLiteral("update %1 set %2 = null").arg(table, other), {}}));
+    QVERIFY(db.exec({QStringLiteral("update %1 set %2 = 'AMXN' where %3 = ?").arg(table, column, key), {rows[1]}}));
+    QCOMPARE(found("amx"), 2);
+    QVERIFY(db.exec({QStringLiteral("update %1 set %2 = 'QQQ' where %3 = ?").arg(table, column, key), {rows[0]}}));
+    QCOMPARE(found("amx"), 1);
+    QVERIFY(db.exec({QStringLiteral("delete from %1 where %2 = ?").arg(table, key), {rows[1]}}));
+    QCOMPARE(found("amx"), 0);
+    add("XAMXX");
+    QCOMPARE(found("AMX"), 1);
+    QCOMPARE(found("QQQ"), 1);
+    QVERIFY(db.exec({QStringLiteral("insert into %1_fts(%1_fts) values('integrity-check')").arg(table), {}}));
 }
 
 void TstTextSearch::existingFileGetsItsIndexFilled()

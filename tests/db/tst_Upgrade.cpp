@@ -50,8 +50,12 @@ void TstUpgrade::olderFileGetsCompactSearchIndexesAndReportsEachStep()
     QString error;
     QVERIFY2(db.open(path, &error, [&steps](int done, int total) { steps.append({done, total}); }), qPrintable(error));
 
-    // three search indexes to build and the stock to round once: told before the first step and after each
-    QCOMPARE(steps, (QList<QPair<int, int>>{{0, 4}, {1, 4}, {2, 4}, {3, 4}, {4, 4}}));
+    // each search index to build and the stock to round once: told before the first step and after each
+    const int total = int(TextSearch::indexes().size()) + 1;
+    QList<QPair<int, int>> told;
+    for (int done = 0; done <= total; ++done)
+        told.append({done, total});
+    QCOMPARE(steps, told);
     QCOMPARE(db.value({"PRAGMA user_version", {}}).toInt(), Schema::stamp());
     for (const TextSearch::Index& ix : TextSearch::indexes()) {
         QCOMPARE(Fixtures::searchIndexSegments(db, ix.index), 1);
@@ -62,6 +66,8 @@ void TstUpgrade::olderFileGetsCompactSearchIndexesAndReportsEachStep()
     QCOMPARE(db.records({"select 自编码 from yk_kcsub where " + search.sql + " order by id", search.values}).size(), 11);
     QVERIFY(db.exec({"insert into yk_kcsub(名称, 自编码) values('药', 'QZ1234Q')", {}}));
     QCOMPARE(db.records({"select 自编码 from yk_kcsub where " + search.sql, search.values}).size(), 12);
+    const Statement documents = TextSearch::narrowed({"经办人 like ?", {"%经办3%"}}, "yf_ck", {"经办人"}, "经办3");
+    QCOMPARE(db.value({"select count(*) from yf_ck where " + documents.sql, documents.values}).toInt(), 286);
 }
 
 void TstUpgrade::upgradedFileOpensWithoutWork()

@@ -180,6 +180,11 @@ void TstDocumentQuery::quickSearchMatchesTypedSignsThemselves_data()
         QTest::newRow(qPrintable(name + "a backslash")) << kind << "\\" << QStringList{"20260101-10004"};
         QTest::newRow(qPrintable(name + "blanks around are dropped")) << kind << "  O'B " << QStringList{"20260101-10001"};
         QTest::newRow(qPrintable(name + "Chinese text searches")) << kind << "李四" << QStringList{"20260101-10002"};
+        // three letters and more are looked up in the headers' search index first: the same documents come back
+        QTest::newRow(qPrintable(name + "letters in any case")) << kind << "o'bRIEN" << QStringList{"20260101-10001"};
+        QTest::newRow(qPrintable(name + "signs among letters")) << kind << "50%库" << QStringList{"20260101-10002"};
+        QTest::newRow(qPrintable(name + "an underscore among letters")) << kind << "p_1" << QStringList{"20260101-10003"};
+        QTest::newRow(qPrintable(name + "the number's digits")) << kind << "0101-1000" << all;
         QTest::newRow(qPrintable(name + "an empty box lists all")) << kind << "" << all;
     }
     QTest::newRow("stock-in searches the delivery note") << YkIn << "FH-20260101-10003" << QStringList{"20260101-10003"};

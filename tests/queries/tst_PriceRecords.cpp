@@ -111,6 +111,15 @@ void TstPriceRecords::quickSearch_data()
                                       << "合计：记录【0】 数量【0.00】 调前【0.00】 调后【0.00】 盈亏【0.00】";
     QTest::newRow("_ inside a name") << "%_" << QStringList{"复方100%_液"}
                                      << "合计：记录【1】 数量【2.50】 调前【2.50】 调后【3.00】 盈亏【0.50】";
+    // three letters and more are looked up in the records' search index first: the same rows come back
+    QTest::newRow("letters in any case") << "o'nEIL" << QStringList{"O'Neil 滴眼液"}
+                                         << "合计：记录【1】 数量【1.00】 调前【3.00】 调后【3.50】 盈亏【0.50】";
+    QTest::newRow("signs among letters") << "00%_液" << QStringList{"复方100%_液"}
+                                         << "合计：记录【1】 数量【2.50】 调前【2.50】 调后【3.00】 盈亏【0.50】";
+    QTest::newRow("a whole quantity's text") << "4.0" << QStringList{"维生素C"}
+                                             << "合计：记录【1】 数量【4.00】 调前【8.00】 调后【6.00】 盈亏【-2.00】";
+    QTest::newRow("the store's whole name") << "中心药库" << QStringList{"O'Neil 滴眼液", "复方100%_液", "阿莫西林胶囊"}
+                                            << "合计：记录【3】 数量【13.50】 调前【13.50】 调后【16.50】 盈亏【3.00】";
 }
 
 void TstPriceRecords::quickSearch()

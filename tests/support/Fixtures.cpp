@@ -130,6 +130,21 @@ void makeFileBeforeSearchIndexes(const QString& path, int rows)
                                               " 产地) select %1 from n")
                                    .arg(codes),
                      {rows}}));
+    // documents and price records, a tenth as many
+    for (const QString p : {QStringLiteral("yk_"), QStringLiteral("yf_")}) {
+        const QString store = p == QLatin1String("yk_") ? QStringLiteral("药库") : QStringLiteral("药房");
+        for (const QString kind : {QStringLiteral("rk"), QStringLiteral("ck")}) {
+            QVERIFY(db.exec({numbers + QStringLiteral("insert into %1%2(单据号, %3, 经办人, 操作员, 时间) select"
+                                                      " '20260101-'||(10000+i), '库'||(i%5), '经办'||(i%7), '管理员',"
+                                                      " '2026-01-01 08:00:00' from n")
+                                           .arg(p, kind, store),
+                             {rows / 10}}));
+        }
+        QVERIFY(db.exec({numbers + QStringLiteral("insert into %1tj(%2, 名称, 结存, 单位, 操作员) select '库'||(i%5),"
+                                                  " '药品'||i, i*0.5, '盒', '管理员' from n")
+                                       .arg(p, store),
+                         {rows / 10}}));
+    }
 }
 
 int searchIndexSegments(Database& db, const QString& index)

@@ -30,8 +30,8 @@ int count(Database& db, const QString& table, const QString& where = {}, const Q
 Statement refuseWrites(Database& db, const QString& name, const QString& event, const QString& table,
                        const QString& message, const QString& when = {});
 // Turns the database file `path` into one of the version before the search indexes, holding `rows` batch rows
-// in each store and as many catalogue drugs with varied codes: large enough that an index filled in one pass
-// spreads over several segments.
+// in each store and as many catalogue drugs with varied codes, and a tenth as many documents of each kind and
+// price records: large enough that an index filled in one pass spreads over several segments.
 void makeFileBeforeSearchIndexes(const QString& path, int rows);
 // The number of segments the search index `index` is kept in.
 int searchIndexSegments(Database& db, const QString& index);

@@ -122,11 +122,12 @@ QStringList buildExtras()
           << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1kcsub_expiry ON %1kcsub(有效期, id, 结存, 批发价, 实进价,"
                             " 零售价) WHERE 有效期 <> ''")
                  .arg(p)
-          // a batch search of one or two letters, which matches much of the stock, walks the store's batches in
-          // the order the issue grid shows them and stops at its first screen. Keyed by the store as that search
-          // alone spells it (`store || ''`): the store's totals and lists keep their scan of the table
-          << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1kcsub_order ON %1kcsub((%2 || ''), 名称,"
-                            " (coalesce(有效期, '') = ''), 有效期, id)")
+          // a batch search of one or two letters walks the store's batches in the order the issue grid shows them
+          // and stops at its first screen. The walk carries the columns such a search looks into, so each batch is
+          // tested in the index and only the ones found are read. Keyed by the store as that search alone spells it
+          // (`store || ''`): the store's totals and lists keep their scan of the table
+          << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1kcsub_search ON %1kcsub((%2 || ''), 名称,"
+                            " (coalesce(有效期, '') = ''), 有效期, id, 拼音码, 五笔码, 自编码, 供货商, 药品编号, 药品类别)")
                  .arg(p, p == QLatin1String("yk_") ? QStringLiteral("药库") : QStringLiteral("药房"))
           << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1tj_sj ON %1tj(时间)").arg(p)
           << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1tj_mc ON %1tj(名称)").arg(p);
@@ -148,7 +149,8 @@ QStringList buildRetired()
 {
     QStringList names{QStringLiteral("ix_jb_ghsfk_sffk")};
     for (const QString p : {QStringLiteral("yk_"), QStringLiteral("yf_")})
-        names << QStringLiteral("ix_%1kcsub_mc").arg(p) << QStringLiteral("ix_%1kcsub_pick").arg(p);
+        names << QStringLiteral("ix_%1kcsub_mc").arg(p) << QStringLiteral("ix_%1kcsub_pick").arg(p)
+              << QStringLiteral("ix_%1kcsub_order").arg(p);
     return names;
 }
 

@@ -68,7 +68,7 @@ Statement StockOutDocument::batchSearch(const QString& store, const QString& tex
     const QString order = QStringLiteral(" order by 名称, coalesce(有效期, '') = '', 有效期, id");
     const auto select = [&](const Statement& condition, const QStringList& columns) {
         const Statement c = TextSearch::narrowed(condition, m_side.table("kcsub"), columns, text);
-        // a short text walks the store's batches in the grid's order (ix_…kcsub_order, keyed by `store || ''`) up
+        // a short text walks the store's batches in the grid's order (ix_…kcsub_search, keyed by `store || ''`) up
         // to its first screen; the few batches the search index finds for a longer one are looked up by id and
         // sorted, not walked to
         const bool fewMatches = c.sql != condition.sql;

@@ -314,8 +314,15 @@ bool Database::exec(const Statement& statement, QString* error) const
     QSqlQuery* query = runPrepared(statement, error);
     if (!query)
         return false;
+    // read to its end: the server may send a statement's failure after its first row (a lock granted just as the
+    // wait for it ran out), which leaves the transaction failed though the statement began well
+    while (query->next()) {
+    }
+    const bool ok = !query->lastError().isValid();
+    if (!ok)
+        failed(*query, error);
     release(query);
-    return true;
+    return ok;
 }
 
 int Database::changed(const Statement& statement, QString* error) const
@@ -338,6 +345,13 @@ QList<QSqlRecord> Database::records(const Statement& statement, QString* error, 
         return rows;
     while (query->next())
         rows.append(query->record());
+    // a failure the server sent after the first rows (see exec())
+    if (query->lastError().isValid()) {
+        failed(*query, error);
+        rows.clear();
+        if (ok)
+            *ok = false;
+    }
     release(query);
     return rows;
 }

@@ -134,9 +134,11 @@ bool Database::openServer(const DatabaseSettings& settings, QString* error)
         db.setDatabaseName(settings.name);
         db.setUserName(settings.user);
         db.setPassword(settings.password);
-        // the server's notices (an index already there…) are no news for the operator nor the log
+        // the server's notices (an index already there…) are no news for the operator nor the log. A statement
+        // prepared once is planned again for the values of each run: a search's plan depends on what is typed (a
+        // letter or two scans the table, three letters go through the trigram indexes)
         QStringList options{QStringLiteral("connect_timeout=10"),
-                            QStringLiteral("options='-c client_min_messages=warning'")};
+                            QStringLiteral("options='-c client_min_messages=warning -c plan_cache_mode=force_custom_plan'")};
         if (!settings.service.isEmpty())
             options << QStringLiteral("service=%1").arg(settings.service);
         db.setConnectOptions(options.join(';'));

@@ -1,5 +1,7 @@
 #include "PlainSqlite.h"
 
+#include "db/Database.h"
+
 #include <QtGlobal>
 
 PlainSqlite::PlainSqlite(const QString& path)
@@ -7,6 +9,9 @@ PlainSqlite::PlainSqlite(const QString& path)
     if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         qFatal("plain sqlite cannot open %s", qPrintable(path));
     sqlite3_busy_timeout(m_db, 5000);
+    // the program's own page cache, so both read the same pages from memory
+    sqlite3_exec(m_db, QByteArray("pragma cache_size = -" + QByteArray::number(Database::PageCacheKib)).constData(),
+                 nullptr, nullptr, nullptr);
 }
 
 PlainSqlite::~PlainSqlite()

@@ -107,6 +107,7 @@ bool Database::open(const QString& path, QString* error, const Schema::Progress&
             QSqlDatabase::removeDatabase(m_name);
             return false;
         }
+        QSqlQuery(QStringLiteral("pragma cache_size = -%1").arg(PageCacheKib), db);
     }
     m_path = path;
     m_dialect = Dialect(Dialect::File);

@@ -23,6 +23,9 @@ public:
     // How long a statement waits for another copy of the program that holds the file before it fails; on a
     // server, also how long a write waits for its turn behind another workstation's.
     static constexpr int BusyTimeoutMs = 30000;
+    // How much of the file a connection keeps in memory (KiB): a large hospital's database nears a gigabyte, and
+    // the pages a search, a view or a save reads again then come from memory rather than from the file.
+    static constexpr int PageCacheKib = 65536;
 
     // Opens the file, creating it with the full schema and the first-run content when it does not exist;
     // an existing file is opened as it is and only gets what its schema lacks (and its first-run content when

@@ -674,10 +674,15 @@ bool Generator::run(QString* error, const std::function<void(const QString&)>& p
     // the fill keeps no search index and no document sums: they are made afterwards in one pass, as for a file
     // of an older version
     for (const TextSearch::Index& ix : TextSearch::indexes()) {
-        if (!m_db.exec({QStringLiteral("drop table if exists %1").arg(ix.index), {}}, error))
-            return false;
-        for (const char* kind : {"ai", "ad", "au"}) {
-            if (!m_db.exec({QStringLiteral("drop trigger if exists %1_%2").arg(ix.index, kind), {}}, error))
+        const QStringList tables{ix.index, ix.grams ? TextSearch::gramsTable(ix) : QString()};
+        for (const QString& table : tables) {
+            if (table.isEmpty())
+                continue;
+            for (const char* kind : {"ai", "ad", "au"}) {
+                if (!m_db.exec({QStringLiteral("drop trigger if exists %1_%2").arg(table, kind), {}}, error))
+                    return false;
+            }
+            if (!m_db.exec({QStringLiteral("drop table if exists %1").arg(table), {}}, error))
                 return false;
         }
     }

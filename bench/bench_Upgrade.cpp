@@ -70,6 +70,46 @@ void firstOpenOfOlderFile_plain(benchmark::State& state)
                   QStringLiteral("insert into %1(%1) values('optimize')").arg(ix.index)})
                 p.exec(sql.toUtf8().constData());
         }
+        // the one- and two-character substrings of the documents' and price records' searched columns, kept by
+        // triggers that count positions in a table of 0…999 (three of them reach past any text's length)
+        p.exec("create table search_positions(n integer primary key)");
+        p.exec("insert into search_positions with recursive p(n) as (select 0 union all select n + 1 from p"
+               " where n < 999) select n from p");
+        for (const TextSearch::Index& ix : TextSearch::indexes()) {
+            if (!ix.grams)
+                continue;
+            const auto grams = [&](const QString& texts) {
+                QStringList parts;
+                for (const int n : {1, 2})
+                    parts << QStringLiteral("select lower(substr(v.t, 1 + a.n + 1000 * b.n + 1000000 * c.n, %1)) gram, v.k"
+                                            " from (%2) v join search_positions c on c.n <= (length(v.t) - %1) / 1000000"
+                                            " join search_positions b on b.n <= (length(v.t) - %1 - 1000000 * c.n) / 1000"
+                                            " join search_positions a on a.n <= length(v.t) - %1 - 1000000 * c.n - 1000 * b.n")
+                                 .arg(n)
+                                 .arg(texts);
+                return parts.join(" union all ");
+            };
+            QStringList all, fresh, old, columns;
+            for (const QString& c : ix.columns) {
+                all << QStringLiteral("select %1 k, cast(\"%2\" as text) t from %3").arg(ix.key, c, ix.table);
+                fresh << QStringLiteral("select new.%1 k, cast(new.\"%2\" as text) t").arg(ix.key, c);
+                old << QStringLiteral("select old.%1 k, cast(old.\"%2\" as text) t").arg(ix.key, c);
+                columns << '"' + c + '"';
+            }
+            const QString g = ix.table + "_grams";
+            const QString insert = QStringLiteral("insert or ignore into %1 %2;").arg(g, grams(fresh.join(" union all ")));
+            const QString remove = QStringLiteral("delete from %1 where id = old.%2 and gram in (select gram from (%3));")
+                                       .arg(g, ix.key, grams(old.join(" union all ")));
+            for (const QString& sql :
+                 {QStringLiteral("create table %1(gram text not null, id integer not null, primary key(gram, id))"
+                                 " without rowid").arg(g),
+                  QStringLiteral("create trigger %1_ai after insert on %2 begin %3 end").arg(g, ix.table, insert),
+                  QStringLiteral("create trigger %1_ad after delete on %2 begin %3 end").arg(g, ix.table, remove),
+                  QStringLiteral("create trigger %1_au after update of %3 on %2 begin %4 %5 end")
+                      .arg(g, ix.table, columns.join(", "), remove, insert),
+                  QStringLiteral("insert or ignore into %1 %2").arg(g, grams(all.join(" union all ")))})
+                p.exec(sql.toUtf8().constData());
+        }
         for (const char* sql : {"update yk_kcsub set 结存 = round(结存, 4) where 结存 <> round(结存, 4)",
                                 "update yf_kcsub set 结存 = round(结存, 4) where 结存 <> round(结存, 4)"})
             p.exec(sql);

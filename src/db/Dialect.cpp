@@ -89,6 +89,21 @@ Statement Dialect::translate(const Statement& statement) const
         s.sql.remove(m.capturedStart(), m.capturedLength());
     }
 
+    // a quick search reading its table through the rows the file's search tables find: the server reads the table
+    // itself in the order of its key, and the search's own conditions use its trigram indexes where they can
+    static const QRegularExpression source(
+        QStringLiteral(R"(\(select \w+ as found from \w+ where (?:\w+ match \?|gram = lower\(\?\))\) as search)"
+                       R"( cross join (\w+) on (\1\.\w+) = search\.found)"),
+        QRegularExpression::UseUnicodePropertiesOption);
+    for (QRegularExpressionMatch m = source.match(s.sql); m.hasMatch(); m = source.match(s.sql)) {
+        const int value = placeholdersBefore(s.sql, m.capturedStart());
+        if (value < s.values.size())
+            s.values.removeAt(value);
+        const QString key = m.captured(2);
+        s.sql.replace(m.capturedStart(), m.capturedLength(), m.captured(1));
+        s.sql.replace(QStringLiteral("search.found"), key);
+    }
+
     // `glob` with a pattern written out: the server matches the same with a regular expression
     static const QRegularExpression glob(QStringLiteral(R"(\bglob\s+'([^']*)')"),
                                          QRegularExpression::CaseInsensitiveOption);

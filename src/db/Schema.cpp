@@ -221,7 +221,8 @@ int stamp()
         for (const QString& name : retiredIndexes())
             hash.addData(name.toUtf8());
         for (const TextSearch::Index& ix : TextSearch::indexes())
-            hash.addData((ix.index + ix.columns.join(',') + ix.key).toUtf8());
+            hash.addData((ix.index + ix.columns.join(',') + ix.key + (ix.grams ? TextSearch::gramsTable(ix) : QString()))
+                             .toUtf8());
         for (const QString& lines : DocumentSums::lineTables())
             hash.addData(DocumentSums::table(lines).toUtf8());
         for (const StoreSide side : {StoreSide::warehouse(), StoreSide::pharmacy()})
@@ -329,9 +330,12 @@ bool ensure(Database& db, QString* error, const Progress& progress)
             indexes << sql;
     }
     QList<const TextSearch::Index*> searches;
+    QList<const TextSearch::Index*> grams;
     for (const TextSearch::Index& ix : TextSearch::indexes()) {
         if (!present.contains(ix.index))
             searches << &ix;
+        if (ix.grams && !present.contains(TextSearch::gramsTable(ix)))
+            grams << &ix;
     }
     int sums = 0;
     for (const QString& lines : DocumentSums::lineTables()) {
@@ -345,7 +349,7 @@ bool ensure(Database& db, QString* error, const Progress& progress)
     }
     // a file from before the stamps may hold stock with the residue of unrounded sums; stamped files never do
     const bool rounding = existing && before == 0;
-    const int total = int(indexes.size() + searches.size()) + sums + (rounding ? 1 : 0) + limitCounts;
+    const int total = int(indexes.size() + searches.size() + grams.size()) + sums + (rounding ? 1 : 0) + limitCounts;
     const bool report = progress && existing && total > 0;
     int done = 0;
     if (report)
@@ -370,6 +374,11 @@ bool ensure(Database& db, QString* error, const Progress& progress)
     }
     for (const TextSearch::Index* ix : std::as_const(searches)) {
         if (!TextSearch::build(db, *ix, error))
+            return false;
+        stepDone();
+    }
+    for (const TextSearch::Index* ix : std::as_const(grams)) {
+        if (!TextSearch::buildGrams(db, *ix, error))
             return false;
         stepDone();
     }

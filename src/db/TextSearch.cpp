@@ -18,9 +18,9 @@ QList<Index> buildIndexes()
     for (const char* side : {"yk_", "yf_"}) {
         const QString p = QString::fromLatin1(side);
         const QString store = p == QLatin1String("yk_") ? QStringLiteral("药库") : QStringLiteral("药房");
-        list.append({p + "rk", p + "rk_fts", {"单据号", "供货单位", store, "经办人", "操作员", "供货单号"}, "rowid"});
-        list.append({p + "ck", p + "ck_fts", {"单据号", "领货单位", store, "经办人", "操作员"}, "rowid"});
-        list.append({p + "tj", p + "tj_fts", {store, "名称", "结存", "单位", "操作员"}});
+        list.append({p + "rk", p + "rk_fts", {"单据号", "供货单位", store, "经办人", "操作员", "供货单号"}, "rowid", true});
+        list.append({p + "ck", p + "ck_fts", {"单据号", "领货单位", store, "经办人", "操作员"}, "rowid", true});
+        list.append({p + "tj", p + "tj_fts", {store, "名称", "结存", "单位", "操作员"}, "id", true});
     }
     return list;
 }
@@ -39,6 +39,39 @@ QString matchExpression(const QStringList& columns, const QString& text)
     QString phrase = text;
     phrase.replace('"', QStringLiteral("\"\""));
     return '{' + columns.join(' ') + QStringLiteral("} : \"") + phrase + '"';
+}
+
+// The lengths of the substrings a grams table keeps.
+const QList<int> GramLengths{1, 2};
+
+// Positions 0…999: a substring's position in a text is 1 + a + 1000·b + 1000000·c over three of them, which reaches
+// past the longest text the database can hold (a trigger cannot count with a WITH clause).
+const QString Positions = QStringLiteral("search_positions");
+
+// The distinct substrings of one or two characters of the texts `texts` selects (columns `k`, the row's key, and
+// `t`, a searched column as text), ASCII letters in lower case as `like` compares them, each with its row's key.
+// A number column is searched as its text, as `like` reads it; a text ends at a NUL for `like` as for length().
+QString gramsOf(const QString& texts)
+{
+    QStringList selects;
+    for (const int n : GramLengths) {
+        selects << QStringLiteral("select lower(substr(v.t, 1 + a.n + 1000 * b.n + 1000000 * c.n, %1)) as gram, v.k"
+                                  " from (%2) as v"
+                                  " join %3 c on c.n <= (length(v.t) - %1) / 1000000"
+                                  " join %3 b on b.n <= (length(v.t) - %1 - 1000000 * c.n) / 1000"
+                                  " join %3 a on a.n <= length(v.t) - %1 - 1000000 * c.n - 1000 * b.n")
+                       .arg(QString::number(n), texts, Positions);
+    }
+    return selects.join(QStringLiteral(" union all "));
+}
+
+// The searched columns of one row of a trigger (`row` "new." or "old."), with the row's key.
+QString rowTexts(const Index& ix, const QString& row)
+{
+    QStringList parts;
+    for (const QString& c : ix.columns)
+        parts << QStringLiteral("select %1%2 as k, cast(%1\"%3\" as text) as t").arg(row, ix.key, c);
+    return parts.join(QStringLiteral(" union all "));
 }
 
 } // namespace
@@ -89,6 +122,44 @@ bool build(Database& db, const Index& ix, QString* error)
     return true;
 }
 
+QString gramsTable(const Index& index)
+{
+    return index.table + QStringLiteral("_grams");
+}
+
+bool buildGrams(Database& db, const Index& ix, QString* error)
+{
+    const QString grams = gramsTable(ix);
+    QStringList tableTexts;
+    for (const QString& c : ix.columns)
+        tableTexts << QStringLiteral("select %1 as k, cast(\"%2\" as text) as t from %3").arg(ix.key, c, ix.table);
+    const QString deleteOld =
+        QStringLiteral("delete from %1 where id = old.%2 and gram in (select gram from (%3));")
+            .arg(grams, ix.key, gramsOf(rowTexts(ix, QStringLiteral("old."))));
+    const QString insertNew = QStringLiteral("insert or ignore into %1(gram, id) %2;")
+                                  .arg(grams, gramsOf(rowTexts(ix, QStringLiteral("new."))));
+    const QStringList statements{
+        QStringLiteral("create table if not exists %1(n integer primary key)").arg(Positions),
+        QStringLiteral("insert or ignore into %1(n) with recursive p(n) as (select 0 union all select n + 1 from p"
+                       " where n < 999) select n from p")
+            .arg(Positions),
+        QStringLiteral("create table %1(gram text not null, id integer not null, primary key(gram, id)) without rowid")
+            .arg(grams),
+        QStringLiteral("create trigger %1_ai after insert on %2 begin %3 end").arg(grams, ix.table, insertNew),
+        QStringLiteral("create trigger %1_ad after delete on %2 begin %3 end").arg(grams, ix.table, deleteOld),
+        // only a change of a searched column touches the grams
+        QStringLiteral("create trigger %1_au after update of %3 on %2 begin %4 %5 end")
+            .arg(grams, ix.table, quotedList(ix.columns), deleteOld, insertNew),
+        QStringLiteral("insert or ignore into %1(gram, id) %2")
+            .arg(grams, gramsOf(tableTexts.join(QStringLiteral(" union all ")))),
+    };
+    for (const QString& sql : statements) {
+        if (!db.exec({sql, {}}, error))
+            return false;
+    }
+    return true;
+}
+
 Statement narrowed(const Statement& condition, const QString& table, const QStringList& columns, const QString& text,
                    const QString& key)
 {
@@ -104,6 +175,29 @@ Statement narrowed(const Statement& condition, const QString& table, const QStri
                 condition.values};
     s.values << matchExpression(columns, t);
     return s;
+}
+
+Source source(const QString& table, const QStringList& columns, const QString& text)
+{
+    const QString t = text.trimmed();
+    const Index* ix = indexOf(table);
+    const QString key = table + '.' + (ix ? ix->key : QStringLiteral("rowid"));
+    // as narrowed(): a text holding a NUL is left to the search's own conditions
+    if (!ix || columns.isEmpty() || t.contains(QChar(0)))
+        return {table, {}, key};
+    const qsizetype length = t.toUcs4().size();
+    // the rows found, by their key in ascending order, joined to the table; the flattened subquery names no column
+    // but `found`, so the table's columns keep their bare names
+    const auto through = [&](const QString& found, const QVariant& value) {
+        return Source{QStringLiteral("(%1) as search cross join %2 on %3 = search.found").arg(found, table, key),
+                      {value}, QStringLiteral("search.found")};
+    };
+    if (length >= 3)
+        return through(QStringLiteral("select rowid as found from %1 where %1 match ?").arg(ix->index),
+                       matchExpression(columns, t));
+    if (ix->grams && GramLengths.contains(int(length)))
+        return through(QStringLiteral("select id as found from %1 where gram = lower(?)").arg(gramsTable(*ix)), t);
+    return {table, {}, key};
 }
 
 } // namespace TextSearch

@@ -18,6 +18,9 @@ struct Index
     QString index;       // "jb_yp_fts"
     QStringList columns; // the columns searches look into
     QString key = QStringLiteral("id"); // the table's row number ("rowid" for a table without an id column)
+    // also keeps the one- and two-character substrings of each row's searched columns in gramsTable(), which finds
+    // the rows a text too short for a trigram can be in (the document headers and the price records)
+    bool grams = false;
 };
 
 // The indexed tables: jb_yp, the batch tables, the document headers and the price records of both sides.
@@ -26,6 +29,11 @@ const Index* indexOf(const QString& table);
 
 // Creates one index with its triggers, fills it from its table and merges it into one compact segment.
 bool build(Database& db, const Index& index, QString* error);
+// The table of an index's short substrings: (gram, id) for every distinct substring of one or two characters of a
+// row's searched columns, ASCII letters in lower case as `like` compares them, the row by its key.
+QString gramsTable(const Index& index);
+// Creates an index's table of short substrings with its triggers and fills it from its table.
+bool buildGrams(Database& db, const Index& index, QString* error);
 // On a server: a trigram GIN index per searched column, which the searches' `like` conditions use themselves.
 bool ensureOnServer(Database& db, QString* error);
 
@@ -35,5 +43,19 @@ bool ensureOnServer(Database& db, QString* error);
 // default the index's own key.
 Statement narrowed(const Statement& condition, const QString& table, const QStringList& columns, const QString& text,
                    const QString& key = {});
+
+// Where a quick search of `table` for `text` reads its rows: `from` (with its values, which come before those of
+// the statement's conditions) names the table, reached for a text the index can answer through the rows the index
+// finds (the table's columns keep their bare names), and `order` reads them in the table's key order. In that
+// order the index hands its rows over one by one, so a first screen is read without reading every row that holds
+// a common text. Texts of three characters and more go through the trigram index over `columns`, texts of one or
+// two through the short substrings of a table that keeps them; the search's own conditions still decide.
+struct Source
+{
+    QString from;
+    QVariantList values;
+    QString order;
+};
+Source source(const QString& table, const QStringList& columns, const QString& text);
 
 } // namespace TextSearch

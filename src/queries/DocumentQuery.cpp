@@ -22,20 +22,22 @@ QString joined(const QStringList& columns)
 
 // The list of the documents chosen by `condition` (a condition on the header table, with its values) and the
 // one aggregate over their lines' sums: the documents that have lines, and the line sums. A document without
-// lines is listed but adds nothing. Unless told otherwise the list is in the order the documents were stored.
+// lines is listed but adds nothing. Unless told otherwise the list is in the order the documents were stored,
+// read from the header table itself.
 DocumentList documents(DocumentKind kind, const QString& condition, const QVariantList& values,
-                       const QString& order = QStringLiteral(" order by rowid"))
+                       const QString& order = QStringLiteral(" order by rowid"), const TextSearch::Source& source = {})
 {
+    const QString from = source.from.isEmpty() ? kind.headerTable() : source.from;
     const QString where = condition.isEmpty() ? QString() : QStringLiteral(" where ") + condition;
+    const QVariantList all = source.values + values;
     DocumentList result;
-    result.list = {QStringLiteral("select %1 from %2%3%4")
-                       .arg(joined(listColumns(kind)), kind.headerTable(), where, order),
-                   values};
+    result.list = {QStringLiteral("select %1 from %2%3%4").arg(joined(listColumns(kind)), from, where, order),
+                   all};
     // one row per document that has lines, with their sums
     result.totals = {QStringLiteral("select count(*), sum(数量), sum(批发金额), sum(进价金额), sum(零售金额) from %1"
                                     " where 单据号 in (select 单据号 from %2%3)")
-                         .arg(DocumentSums::table(kind.linesTable()), kind.headerTable(), where),
-                     values};
+                         .arg(DocumentSums::table(kind.linesTable()), from, where),
+                     all};
     return result;
 }
 
@@ -130,10 +132,10 @@ DocumentList quickSearch(DocumentKind kind, const QString& text)
         conditions << QStringLiteral("%1 like ? escape '\\'").arg(column);
         values << pattern;
     }
-    // the headers' search index finds the few that can hold the text; the `like` conditions decide
-    const Statement c = TextSearch::narrowed({conditions.join(QStringLiteral(" or ")), values}, kind.headerTable(),
-                                             columns, text);
-    return documents(kind, c.sql, c.values);
+    // the headers' search tables find the few that can hold the text; the `like` conditions decide
+    const TextSearch::Source source = TextSearch::source(kind.headerTable(), columns, text);
+    return documents(kind, conditions.join(QStringLiteral(" or ")), values, QStringLiteral(" order by ") + source.order,
+                     source);
 }
 
 DocumentList advanced(DocumentKind kind, const Period& period, const QList<DocumentCriterion>& criteria)

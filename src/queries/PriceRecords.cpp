@@ -13,10 +13,16 @@ namespace {
 const QString Totals = QStringLiteral("select count(*), sum(结存), sum(结存 * 调前零售价), sum(结存 * 调后零售价),"
                                       " sum((调后零售价 - 调前零售价) * 结存) from ");
 
-PriceRecordQuery over(StoreSide side, const QString& where, const QVariantList& values)
+// The records chosen by `where` (with its values), read from `source` (the table itself unless a search reads it
+// through its search tables).
+PriceRecordQuery over(StoreSide side, const QString& where, const QVariantList& values,
+                      const TextSearch::Source& source = {})
 {
     const QString table = side.table("tj");
-    return {{QStringLiteral("select * from ") + table + where, values}, {Totals + table + where, values}};
+    const QString from = source.from.isEmpty() ? table : source.from;
+    const QString order = source.order.isEmpty() ? QString() : QStringLiteral(" order by ") + source.order;
+    const QVariantList all = source.values + values;
+    return {{QStringLiteral("select %1.* from %2%3%4").arg(table, from, where, order), all}, {Totals + from + where, all}};
 }
 
 } // namespace
@@ -37,10 +43,9 @@ PriceRecordQuery quickSearch(StoreSide side, const QString& text)
         conditions << column + QStringLiteral(" like ? escape '\\'");
         values << pattern;
     }
-    // the records' search index finds the few that can hold the text; the `like` conditions decide
-    const Statement c =
-        TextSearch::narrowed({conditions.join(QStringLiteral(" or ")), values}, side.table("tj"), columns, text);
-    return over(side, QStringLiteral(" where ") + c.sql, c.values);
+    // the records' search tables find the few that can hold the text; the `like` conditions decide
+    return over(side, QStringLiteral(" where ") + conditions.join(QStringLiteral(" or ")), values,
+                TextSearch::source(side.table("tj"), columns, text));
 }
 
 PriceRecordQuery advanced(StoreSide side, const PriceRecordCriteria& criteria)

@@ -1,5 +1,4 @@
 #include "db/Database.h"
-#include "db/TextSearch.h"
 #include "support/Fixtures.h"
 #include "ui/UpgradeProgress.h"
 
@@ -38,9 +37,10 @@ void TstUpgradeProgress::olderFileShowsTheWindowWhileItUpgrades()
         }));
         QVERIFY(upgrade.wasShown());
     }
-    // a step for each search index and one for the rounding of the stock, told before the first and after each
+    // a step for each search index and table of short substrings and one for the rounding of the stock, told
+    // before the first and after each
     QList<int> steps;
-    for (int done = 0; done <= TextSearch::indexes().size() + 1; ++done)
+    for (int done = 0; done <= Fixtures::searchBuildSteps() + 1; ++done)
         steps << done;
     QCOMPARE(values, steps);
     QVERIFY(seen.first().startsWith(QStringLiteral("正在升级数据库，请稍候…")));

@@ -14,8 +14,16 @@ QList<qint64> ids(Database& db, const Statement& s)
     return list;
 }
 
-// The row numbers a plain search over the columns of an index and the narrowed search find for `text`.
-QPair<QList<qint64>, QList<qint64>> bothWays(Database& db, const TextSearch::Index& ix, const QString& text)
+struct Found
+{
+    QList<qint64> plain;    // by the `like` conditions alone
+    QList<qint64> narrowed; // through narrowed()
+    QList<qint64> sourced;  // read through source(), in the order it gives
+};
+
+// The row numbers a plain search over the columns of an index, the narrowed search and the search reading its
+// rows through the index find for `text`.
+Found allWays(Database& db, const TextSearch::Index& ix, const QString& text)
 {
     const QString pattern = containsPattern(text.trimmed());
     QStringList parts;
@@ -23,14 +31,27 @@ QPair<QList<qint64>, QList<qint64>> bothWays(Database& db, const TextSearch::Ind
         parts << c + " like ? escape '\\'";
     const Statement plain{"(" + parts.join(" or ") + ")", QVariantList(ix.columns.size(), pattern)};
     const Statement narrowed = TextSearch::narrowed(plain, ix.table, ix.columns, text);
-    const QString select = "select " + ix.key + " from " + ix.table + " where ";
-    return {ids(db, {select + plain.sql + " order by " + ix.key, plain.values}),
-            ids(db, {select + narrowed.sql + " order by " + ix.key, narrowed.values})};
+    const TextSearch::Source source = TextSearch::source(ix.table, ix.columns, text);
+    const QString key = ix.table + '.' + ix.key;
+    const QString select = "select " + key + " from ";
+    return {ids(db, {select + ix.table + " where " + plain.sql + " order by " + key, plain.values}),
+            ids(db, {select + ix.table + " where " + narrowed.sql + " order by " + key, narrowed.values}),
+            ids(db, {select + source.from + " where " + plain.sql + " order by " + source.order,
+                     source.values + plain.values})};
 }
 
-QPair<QList<qint64>, QList<qint64>> bothWays(Database& db, const QString& table, const QString& text)
+Found allWays(Database& db, const QString& table, const QString& text)
 {
-    return bothWays(db, *TextSearch::indexOf(table), text);
+    return allWays(db, *TextSearch::indexOf(table), text);
+}
+
+QStringList texts(Database& db, const Statement& s)
+{
+    QStringList list;
+    QSqlQuery q = db.run(s);
+    while (q.next())
+        list << q.value(0).toString();
+    return list;
 }
 
 void addCodes(Database& db, const QString& table, const QStringList& codes)
@@ -72,8 +93,10 @@ void TstTextSearch::narrowedSearchFindsExactlyWhatLikeFinds()
         {"AMXLJN", "BASSEG", "A01", "6901234567890"}, {"amxl", "bas", "z9", ""}, {"XY", "SA", "a%b1", "0123"},
         {"BLF", "ABC", "a_1", "69012345678"},          {"O'BRIEN", "\"Q\"", "中文AB", ""}, {"", "", "", ""},
         {"ＡＭＸ", "ｂａｓ", "x", "中文ab"},           {"A😀B", "𠀀1X", "😀😀", ""},
+        // longer than the thousand positions a substring's place is counted in at its lowest level
+        {"L" + QString(1500, 'k') + "QZ" + QString(1100, 'k') + "YW", "k"},
     };
-    const QVariantList numbers{336.0, 2.5, 0.0001, 1e-05, -3.25, 12345678.9, 0.0, 36};
+    const QVariantList numbers{336.0, 2.5, 0.0001, 1e-05, -3.25, 12345678.9, 0.0, 36, 7.75};
     const QStringList numberColumns{"结存"};
     const QStringList placeholders(ix->columns.size(), "?");
     for (int i = 0; i < rows.size(); ++i) {
@@ -92,14 +115,24 @@ void TstTextSearch::narrowedSearchFindsExactlyWhatLikeFinds()
                             // a NUL, which a program or a paste can put into a search box
                             QStringLiteral("amx") + QChar(0), QStringLiteral("am") + QChar(0) + QStringLiteral("x"),
                             // numbers searched as the text of a number column
-                            "36.0", "2.5", "0.0001", "e-05", "-3.2", "5678.9", ".0"};
+                            "36.0", "2.5", "0.0001", "e-05", "-3.2", "5678.9", ".0",
+                            // one and two characters: at the start and the end of a value, in any case, signs
+                            // typed as text, beyond a thousand characters, outside the Basic Multilingual Plane
+                            "AM", "am", "jN", "A", "N", "a%", "%b", "_", "' ", "O'", "中", "文a", "qz", "Yw", "W",
+                            "1X", "𠀀", "😀B", "-3", "36", "7", "e", " x ", "无此", "无"};
     for (const QString& text : texts) {
         const QString shown = QString(text).replace(QChar(0), "\\0");
-        const auto [plain, narrowed] = bothWays(db, *ix, text);
-        QVERIFY2(narrowed == plain, qPrintable(shown));
-        // three characters (not UTF-16 units) and more go through the index; fewer cannot
+        const Found found = allWays(db, *ix, text);
+        QVERIFY2(found.narrowed == found.plain, qPrintable(shown));
+        QVERIFY2(found.sourced == found.plain, qPrintable(shown));
+        // three characters (not UTF-16 units) and more go through the trigram index; one or two through the
+        // short substrings where the table keeps them
+        const qsizetype length = text.trimmed().toUcs4().size();
+        const bool noNul = !text.contains(QChar(0));
         const bool throughIndex = TextSearch::narrowed({"1", {}}, table, ix->columns, text).sql.contains(" match ?");
-        QVERIFY2(throughIndex == (text.trimmed().toUcs4().size() >= 3 && !text.contains(QChar(0))), qPrintable(shown));
+        QVERIFY2(throughIndex == (length >= 3 && noNul), qPrintable(shown));
+        const bool throughSource = TextSearch::source(table, ix->columns, text).from != table;
+        QVERIFY2(throughSource == (noNul && (length >= 3 || (ix->grams && length >= 1))), qPrintable(shown));
     }
 }
 
@@ -126,26 +159,51 @@ void TstTextSearch::indexFollowsInsertsUpdatesAndDeletes()
         QVERIFY(db.exec({QStringLiteral("insert into %1(%2) values(?)").arg(table, column), {value}}));
     };
     const auto found = [&](const QString& text) {
-        const auto [plain, narrowed] = bothWays(db, table, text);
-        [&] { QCOMPARE(narrowed, plain); }();
-        return narrowed.size();
+        const Found f = allWays(db, table, text);
+        [&] {
+            QCOMPARE(f.narrowed, f.plain);
+            QCOMPARE(f.sourced, f.plain);
+        }();
+        return f.plain.size();
     };
     add("AMXL");
     add("BLFH");
     const QList<qint64> rows = ids(db, {QStringLiteral("select %1 from %2 order by %1").arg(key, table), {}});
     QCOMPARE(found("amx"), 1);
+    QCOMPARE(found("fh"), 1);
+    QCOMPARE(found("h"), 1);
     // changes of other columns leave the index alone; changes of a searched column move the row
     QVERIFY(db.exec({QStringLiteral("update %1 set %2 = null").arg(table, other), {}}));
     QVERIFY(db.exec({QStringLiteral("update %1 set %2 = 'AMXN' where %3 = ?").arg(table, column, key), {rows[1]}}));
     QCOMPARE(found("amx"), 2);
+    QCOMPARE(found("mx"), 2);
+    QCOMPARE(found("fh"), 0);
+    QCOMPARE(found("h"), 0);
     QVERIFY(db.exec({QStringLiteral("update %1 set %2 = 'QQQ' where %3 = ?").arg(table, column, key), {rows[0]}}));
     QCOMPARE(found("amx"), 1);
+    QCOMPARE(found("qq"), 1);
     QVERIFY(db.exec({QStringLiteral("delete from %1 where %2 = ?").arg(table, key), {rows[1]}}));
     QCOMPARE(found("amx"), 0);
+    QCOMPARE(found("xn"), 0);
+    // a header's row number is given again after the last row's delete (the price records' is not)
     add("XAMXX");
+    const QString added = texts(db, {QStringLiteral("select max(%1) from %2").arg(key, table), {}}).value(0);
     QCOMPARE(found("AMX"), 1);
+    QCOMPARE(found("xx"), 1);
     QCOMPARE(found("QQQ"), 1);
     QVERIFY(db.exec({QStringLiteral("insert into %1_fts(%1_fts) values('integrity-check')").arg(table), {}}));
+    // the short substrings kept row by row are those a build from the table makes
+    const TextSearch::Index& ix = *TextSearch::indexOf(table);
+    if (ix.grams) {
+        const QString grams = TextSearch::gramsTable(ix);
+        const Statement all{QStringLiteral("select gram || ' ' || id from %1 order by gram, id").arg(grams), {}};
+        const QStringList kept = texts(db, all);
+        for (const QString& sql : {"drop trigger %1_ai", "drop trigger %1_ad", "drop trigger %1_au", "drop table %1"})
+            QVERIFY(db.exec({QString(sql).arg(grams), {}}));
+        QVERIFY(TextSearch::buildGrams(db, ix, nullptr));
+        QCOMPARE(kept, texts(db, all));
+        QVERIFY(kept.contains("xx " + added));
+    }
 }
 
 void TstTextSearch::existingFileGetsItsIndexFilled()
@@ -166,9 +224,9 @@ void TstTextSearch::existingFileGetsItsIndexFilled()
     Database db;
     QString error;
     QVERIFY2(db.open(path, &error), qPrintable(error));
-    const auto [plain, narrowed] = bothWays(db, "jb_yp", "amx");
-    QCOMPARE(plain, (QList<qint64>{1, 2}));
-    QCOMPARE(narrowed, plain);
+    const Found found = allWays(db, "jb_yp", "amx");
+    QCOMPARE(found.plain, (QList<qint64>{1, 2}));
+    QCOMPARE(found.narrowed, found.plain);
 }
 
 QTEST_MAIN(TstTextSearch)

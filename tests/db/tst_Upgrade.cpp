@@ -50,8 +50,9 @@ void TstUpgrade::olderFileGetsCompactSearchIndexesAndReportsEachStep()
     QString error;
     QVERIFY2(db.open(path, &error, [&steps](int done, int total) { steps.append({done, total}); }), qPrintable(error));
 
-    // each search index to build and the stock to round once: told before the first step and after each
-    const int total = int(TextSearch::indexes().size()) + 1;
+    // each search index and table of short substrings to build and the stock to round once: told before the first
+    // step and after each
+    const int total = Fixtures::searchBuildSteps() + 1;
     QList<QPair<int, int>> told;
     for (int done = 0; done <= total; ++done)
         told.append({done, total});
@@ -68,6 +69,15 @@ void TstUpgrade::olderFileGetsCompactSearchIndexesAndReportsEachStep()
     QCOMPARE(db.records({"select 自编码 from yk_kcsub where " + search.sql, search.values}).size(), 12);
     const Statement documents = TextSearch::narrowed({"经办人 like ?", {"%经办3%"}}, "yf_ck", {"经办人"}, "经办3");
     QCOMPARE(db.value({"select count(*) from yf_ck where " + documents.sql, documents.values}).toInt(), 286);
+    // texts too short for a trigram are found through the short substrings of the documents and price records
+    const TextSearch::Source two = TextSearch::source("yf_ck", {"经办人"}, "办3");
+    QCOMPARE(db.value({"select count(*) from " + two.from + " where 经办人 like ?", two.values + QVariantList{"%办3%"}})
+                 .toInt(),
+             286);
+    const TextSearch::Source one = TextSearch::source("yk_tj", {"名称"}, "9");
+    QCOMPARE(db.value({"select count(*) from " + one.from + " where 名称 like ?", one.values + QVariantList{"%9%"}})
+                 .toInt(),
+             db.value({"select count(*) from yk_tj where 名称 like '%9%'", {}}).toInt());
 }
 
 void TstUpgrade::upgradedFileOpensWithoutWork()

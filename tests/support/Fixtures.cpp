@@ -115,7 +115,14 @@ void makeFileBeforeSearchIndexes(const QString& path, int rows)
         for (const char* kind : {"ai", "ad", "au"})
             QVERIFY(db.exec({QStringLiteral("drop trigger %1_%2").arg(ix.index, kind), {}}));
         QVERIFY(db.exec({QStringLiteral("drop table %1").arg(ix.index), {}}));
+        if (ix.grams) {
+            const QString grams = TextSearch::gramsTable(ix);
+            for (const char* kind : {"ai", "ad", "au"})
+                QVERIFY(db.exec({QStringLiteral("drop trigger %1_%2").arg(grams, kind), {}}));
+            QVERIFY(db.exec({QStringLiteral("drop table %1").arg(grams), {}}));
+        }
     }
+    QVERIFY(db.exec({QStringLiteral("drop table search_positions"), {}}));
     QVERIFY(db.exec({QStringLiteral("PRAGMA user_version = 0"), {}}));
     const QString numbers = QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i < ?) ");
     const QString codes = QStringLiteral("'药品'||i||'\\0.25g*24粒\\制药厂', hex(randomblob(3)), hex(randomblob(3)),"
@@ -145,6 +152,14 @@ void makeFileBeforeSearchIndexes(const QString& path, int rows)
                                        .arg(p, store),
                          {rows / 10}}));
     }
+}
+
+int searchBuildSteps()
+{
+    int steps = 0;
+    for (const TextSearch::Index& ix : TextSearch::indexes())
+        steps += ix.grams ? 2 : 1;
+    return steps;
 }
 
 int searchIndexSegments(Database& db, const QString& index)

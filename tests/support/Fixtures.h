@@ -33,6 +33,8 @@ Statement refuseWrites(Database& db, const QString& name, const QString& event, 
 // in each store and as many catalogue drugs with varied codes, and a tenth as many documents of each kind and
 // price records: large enough that an index filled in one pass spreads over several segments.
 void makeFileBeforeSearchIndexes(const QString& path, int rows);
+// The steps the opening of such a file takes to build the search indexes and the tables of short substrings.
+int searchBuildSteps();
 // The number of segments the search index `index` is kept in.
 int searchIndexSegments(Database& db, const QString& index);
 

@@ -10,6 +10,7 @@ namespace {
 
 const DocumentKind WarehouseIn{StoreSide::warehouse(), DocumentKind::In};
 const DocumentKind WarehouseOut{StoreSide::warehouse(), DocumentKind::Out};
+const DocumentKind PharmacyOut{StoreSide::pharmacy(), DocumentKind::Out};
 
 // The hospital database: three years of purchases, issues to the pharmacies and the pharmacies' stock-outs, each
 // stock-out line naming the batch row it lowered.
@@ -153,7 +154,7 @@ void stockInQuickSearchOneDocument(benchmark::State& state)
 }
 BENCHMARK(stockInQuickSearchOneDocument)->Unit(benchmark::kMillisecond);
 
-// Two letters that no document holds: too short for the search index, the list reads every header.
+// Two letters that no document holds: too short for a trigram, found through the headers' short substrings.
 void stockInQuickSearchTwoLettersFindingNothing(benchmark::State& state)
 {
     Database& db = hospital();
@@ -161,6 +162,20 @@ void stockInQuickSearchTwoLettersFindingNothing(benchmark::State& state)
         list(db, DocumentQuery::quickSearch(WarehouseIn, QStringLiteral("无此")));
 }
 BENCHMARK(stockInQuickSearchTwoLettersFindingNothing)->Unit(benchmark::kMillisecond);
+
+// Keystrokes into the quick search of the pharmacy's stock-out query, the largest: one or two letters that no
+// document holds (found through the headers' short substrings), and two or three that every document holds (the
+// operator's name), whose first screen is read without reading every document that holds them.
+void pharmacyStockOutQuickSearch(benchmark::State& state, const char* text)
+{
+    Database& db = hospital();
+    for (auto _ : state)
+        list(db, DocumentQuery::quickSearch(PharmacyOut, QString::fromUtf8(text)));
+}
+BENCHMARK_CAPTURE(pharmacyStockOutQuickSearch, oneLetterFindingNothing, "无")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(pharmacyStockOutQuickSearch, twoLettersFindingNothing, "无此")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(pharmacyStockOutQuickSearch, twoLettersInEveryDocument, "管理")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(pharmacyStockOutQuickSearch, threeLettersInEveryDocument, "管理员")->Unit(benchmark::kMillisecond);
 
 // The stock-out query opens newest first.
 void stockOutQueryOpening_program(benchmark::State& state)

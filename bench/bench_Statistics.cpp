@@ -127,6 +127,16 @@ void priceRecordsQuickSearch(benchmark::State& state)
 }
 BENCHMARK(priceRecordsQuickSearch)->Unit(benchmark::kMillisecond);
 
+// Two letters no record holds, too short for a trigram: found through the records' short substrings.
+void priceRecordsQuickSearchTwoLettersFindingNothing(benchmark::State& state)
+{
+    Database& db = hospital();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            gridFirstScreen(db, PriceRecords::quickSearch(StoreSide::warehouse(), QStringLiteral("无此")).list));
+}
+BENCHMARK(priceRecordsQuickSearchTwoLettersFindingNothing)->Unit(benchmark::kMillisecond);
+
 void priceRecordsTotalsAfterTyping(benchmark::State& state)
 {
     Database& db = hospital();

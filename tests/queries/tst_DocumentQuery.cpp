@@ -180,7 +180,8 @@ void TstDocumentQuery::quickSearchMatchesTypedSignsThemselves_data()
         QTest::newRow(qPrintable(name + "a backslash")) << kind << "\\" << QStringList{"20260101-10004"};
         QTest::newRow(qPrintable(name + "blanks around are dropped")) << kind << "  O'B " << QStringList{"20260101-10001"};
         QTest::newRow(qPrintable(name + "Chinese text searches")) << kind << "李四" << QStringList{"20260101-10002"};
-        // three letters and more are looked up in the headers' search index first: the same documents come back
+        // the rows the headers' search tables find first (short substrings, trigrams): the same documents come back
+        QTest::newRow(qPrintable(name + "two letters in any case")) << kind << " 'b" << QStringList{"20260101-10001"};
         QTest::newRow(qPrintable(name + "letters in any case")) << kind << "o'bRIEN" << QStringList{"20260101-10001"};
         QTest::newRow(qPrintable(name + "signs among letters")) << kind << "50%库" << QStringList{"20260101-10002"};
         QTest::newRow(qPrintable(name + "an underscore among letters")) << kind << "p_1" << QStringList{"20260101-10003"};
@@ -225,8 +226,11 @@ void TstDocumentQuery::stockOutOrderOnOpeningAndAfterASearch()
     QCOMPARE(numbers(p.db, DocumentQuery::opening(YkOut).list),
              (QStringList{"20260103-10001", "20260102-10001", "20260101-10001"}));
     // a cleared search box lists them as stored
-    QCOMPARE(numbers(p.db, DocumentQuery::quickSearch(YkOut, "").list),
-             (QStringList{"20260102-10001", "20260101-10001", "20260103-10001"}));
+    // a search lists them as stored, whether its rows come through the headers' search tables or not, and so does a
+    // cleared search box
+    for (const QString text : {"", "0", "01", "-10", "10001"})
+        QCOMPARE(numbers(p.db, DocumentQuery::quickSearch(YkOut, text).list),
+                 (QStringList{"20260102-10001", "20260101-10001", "20260103-10001"}));
     // stock-in lists keep the stored order on opening too
     addHeader(p.db, YkIn, "20260102-10001", "2026-01-02 10:00:00");
     addHeader(p.db, YkIn, "20260101-10001", "2026-01-01 10:00:00");

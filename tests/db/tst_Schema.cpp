@@ -82,11 +82,13 @@ void TstSchema::newFileHasEveryTableWithColumnsInOrder()
     for (QString& name : columns)
         name = program.db.dialect().storedName(name);
     QCOMPARE(actual, columns);
-    // 25 tables, besides sqlite_sequence of the autoincrement keys, the search indexes with their own tables and
-    // the per-document sums of the line tables and the limit flags of the stock tables
+    // 25 tables, besides sqlite_sequence of the autoincrement keys, the search indexes with their own tables, the
+    // short substrings of the searched tables with their positions, the per-document sums of the line tables and
+    // the limit flags of the stock tables
     QStringList tables = program.db.connection().tables();
     tables.removeIf([](const QString& t) {
-        return t == "sqlite_sequence" || t.contains("_fts") || t.endsWith("yp_sums") || t.endsWith("kcsub_limits");
+        return t == "sqlite_sequence" || t.contains("_fts") || t.endsWith("_grams") || t == "search_positions"
+               || t.endsWith("yp_sums") || t.endsWith("kcsub_limits");
     });
     QCOMPARE(tables.size(), 25);
 }

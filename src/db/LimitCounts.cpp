@@ -2,6 +2,10 @@
 
 #include "db/Database.h"
 
+#include <QSqlRecord>
+
+#include <functional>
+
 namespace LimitCounts {
 
 namespace {
@@ -9,38 +13,58 @@ namespace {
 // The stock name of a catalogue row b, as the batches carry it.
 const QString StockName = QStringLiteral("b.名称 || '\\' || b.规格 || '\\' || b.产地");
 
-// 1 when the stock `stock` lies above (below) the limits of catalogue row b, else 0: the comparisons of the limit
-// views, so a missing limit or stock counts nothing.
-QString above(const QString& stock)
+// What each count counts: whether the stock `%1` of a batch lies above (below) the limits of catalogue row b, and
+// below them while not 0. These are the comparisons of the limit views, so a missing limit or stock counts nothing.
+struct Count
 {
-    return QStringLiteral("case when %1 > b.库存上限 then 1 else 0 end").arg(stock);
+    QString column;
+    QString condition;
+};
+const QList<Count>& counts()
+{
+    static const QList<Count> all{
+        {aboveColumn(), QStringLiteral("%1 > b.库存上限")},
+        {belowColumn(), QStringLiteral("%1 < b.库存下限")},
+        {belowInStockColumn(), QStringLiteral("%1 < b.库存下限 and %1 <> 0")},
+    };
+    return all;
 }
-QString below(const QString& stock)
+
+// `term(column, flag)` for each count, joined by commas; flag is the count's 1-or-0 for the stock `stock`.
+QString eachCount(const QString& stock, const std::function<QString(const QString&, const QString&)>& term)
 {
-    return QStringLiteral("case when %1 < b.库存下限 then 1 else 0 end").arg(stock);
+    QStringList terms;
+    for (const Count& c : counts())
+        terms << term(c.column, QStringLiteral("case when %1 then 1 else 0 end").arg(c.condition.arg(stock)));
+    return terms.join(QStringLiteral(", "));
 }
 
 // A batch row `row` (old or new) leaves (sign -) or joins (+) the counts of the drugs of its stock name. Only a
 // batch beyond a limit changes a count, so a batch within its limits costs one look into the catalogue.
 QString batchChange(StoreSide side, const QString& row, const QChar sign)
 {
+    const QString t = table(side);
     const QString stock = row + QStringLiteral(".结存");
-    return QStringLiteral("insert into %1(药品ID, %2, %3) select b.id, %4%5, %4%6 from jb_yp b where %7 = %8.名称"
-                          " and (%9 > b.库存上限 or %9 < b.库存下限) on conflict(药品ID) do update set"
-                          " %2 = %1.%2 + excluded.%2, %3 = %1.%3 + excluded.%3;")
-        .arg(table(side), aboveColumn(), belowColumn(), QString(sign), above(stock), below(stock), StockName, row,
-             stock);
+    const QString flags = eachCount(stock, [sign](const QString&, const QString& flag) { return sign + flag; });
+    const QString added = eachCount(stock, [&t](const QString& column, const QString&) {
+        return QStringLiteral("%1 = %2.%1 + excluded.%1").arg(column, t);
+    });
+    return QStringLiteral("insert into %1(药品ID, %2) select b.id, %3 from jb_yp b where %4 = %5.名称"
+                          " and (%6 > b.库存上限 or %6 < b.库存下限) on conflict(药品ID) do update set %7;")
+        .arg(t, countColumns().join(QStringLiteral(", ")), flags, StockName, row, stock, added);
 }
 
-// The counts of the catalogue rows b that satisfy `drugs`, from their batches.
+// The counts of the catalogue rows b that satisfy `drugs`, from their batches: one walk of each drug's batches.
 QString countDrugs(StoreSide side, const QString& drugs)
 {
-    const QString count = QStringLiteral("(select count(*) from %1 a where a.名称 = %2 and a.结存 %3 b.%4)");
-    const QString batches = side.table(QStringLiteral("kcsub"));
-    return QStringLiteral("insert into %1(药品ID, %2, %3) select id, above, below from (select b.id, %4 above, %5 below"
-                          " from jb_yp b where %6) x where above > 0 or below > 0;")
-        .arg(table(side), aboveColumn(), belowColumn(), count.arg(batches, StockName, ">", "库存上限"),
-             count.arg(batches, StockName, "<", "库存下限"), drugs);
+    const QString sums = eachCount(QStringLiteral("a.结存"), [](const QString&, const QString& flag) {
+        return QStringLiteral("sum(%1)").arg(flag);
+    });
+    return QStringLiteral("insert into %1(药品ID, %2) select b.id, %3 from jb_yp b inner join %4 a on a.名称 = %5"
+                          " where %6 group by b.id having sum(case when a.结存 > b.库存上限 or a.结存 < b.库存下限"
+                          " then 1 else 0 end) > 0;")
+        .arg(table(side), countColumns().join(QStringLiteral(", ")), sums, side.table(QStringLiteral("kcsub")),
+             StockName, drugs);
 }
 
 QString forgetDrug(StoreSide side)
@@ -58,31 +82,47 @@ const QString DrugColumns = QStringLiteral("id, 名称, 规格, 产地, 库存�
 
 QString createTable(const Dialect& dialect, StoreSide side)
 {
-    return QStringLiteral("create table %1(药品ID %2, %3 %4, %5 %4)")
-        .arg(table(side), dialect.columnDeclaration(QStringLiteral("INTEGER PRIMARY KEY")), aboveColumn(),
-             dialect.columnDeclaration(QStringLiteral("INTEGER NOT NULL")), belowColumn());
+    const QString count = dialect.columnDeclaration(QStringLiteral("INTEGER NOT NULL"));
+    QStringList columns{QStringLiteral("药品ID ") + dialect.columnDeclaration(QStringLiteral("INTEGER PRIMARY KEY"))};
+    for (const QString& column : countColumns())
+        columns << column + ' ' + count;
+    return QStringLiteral("create table %1(%2)").arg(table(side), columns.join(QStringLiteral(", ")));
 }
+
+struct FileTrigger
+{
+    QString name;
+    QString event;
+    QString body;
+};
 
 // On the file a batch row written leaves the counts of its old stock name and joins those of its new one; a
 // catalogue row written is counted anew.
-QStringList fileStatements(const Dialect& dialect, StoreSide side)
+QList<FileTrigger> fileTriggers(StoreSide side)
 {
     const QString t = table(side);
     const QString batches = side.table(QStringLiteral("kcsub"));
+    const QString leave = batchChange(side, QStringLiteral("old"), '-');
+    const QString join = batchChange(side, QStringLiteral("new"), '+');
     return {
-        createTable(dialect, side),
-        QStringLiteral("create trigger %1_batch_ai after insert on %2 begin %3 end")
-            .arg(t, batches, batchChange(side, QStringLiteral("new"), '+')),
-        QStringLiteral("create trigger %1_batch_ad after delete on %2 begin %3 end")
-            .arg(t, batches, batchChange(side, QStringLiteral("old"), '-')),
-        QStringLiteral("create trigger %1_batch_au after update of %3 on %2 begin %4 %5 end")
-            .arg(t, batches, BatchColumns, batchChange(side, QStringLiteral("old"), '-'),
-                 batchChange(side, QStringLiteral("new"), '+')),
-        QStringLiteral("create trigger %1_drug_ai after insert on jb_yp begin %2 end").arg(t, countDrug(side)),
-        QStringLiteral("create trigger %1_drug_ad after delete on jb_yp begin %2 end").arg(t, forgetDrug(side)),
-        QStringLiteral("create trigger %1_drug_au after update of %2 on jb_yp begin %3 %4 end")
-            .arg(t, DrugColumns, forgetDrug(side), countDrug(side)),
+        {t + QStringLiteral("_batch_ai"), QStringLiteral("insert on ") + batches, join},
+        {t + QStringLiteral("_batch_ad"), QStringLiteral("delete on ") + batches, leave},
+        {t + QStringLiteral("_batch_au"), QStringLiteral("update of %1 on %2").arg(BatchColumns, batches),
+         leave + join},
+        {t + QStringLiteral("_drug_ai"), QStringLiteral("insert on jb_yp"), countDrug(side)},
+        {t + QStringLiteral("_drug_ad"), QStringLiteral("delete on jb_yp"), forgetDrug(side)},
+        {t + QStringLiteral("_drug_au"), QStringLiteral("update of %1 on jb_yp").arg(DrugColumns),
+         forgetDrug(side) + countDrug(side)},
     };
+}
+
+QStringList fileStatements(const Dialect& dialect, StoreSide side)
+{
+    QStringList statements{createTable(dialect, side)};
+    for (const FileTrigger& trigger : fileTriggers(side))
+        statements << QStringLiteral("create trigger %1 after %2 begin %3 end")
+                          .arg(trigger.name, trigger.event, trigger.body);
+    return statements;
 }
 
 // On the server a trigger function `name` runs `leave` for the old row of `table` and `join` for its new one.
@@ -99,30 +139,66 @@ QStringList serverTrigger(const QString& name, const QString& table, const QStri
 }
 
 // On the server one trigger function for the batch rows and one for the catalogue keep a store's counts.
+QStringList serverFunctions(StoreSide side)
+{
+    return {table(side) + QStringLiteral("_batch"), table(side) + QStringLiteral("_drug")};
+}
+
 QStringList serverStatements(const Dialect& dialect, StoreSide side)
 {
-    const QString t = table(side);
+    const QStringList functions = serverFunctions(side);
     return QStringList{createTable(dialect, side)}
-           + serverTrigger(t + QStringLiteral("_batch"), side.table(QStringLiteral("kcsub")), BatchColumns,
+           + serverTrigger(functions[0], side.table(QStringLiteral("kcsub")), BatchColumns,
                            batchChange(side, QStringLiteral("old"), '-'), batchChange(side, QStringLiteral("new"), '+'))
-           + serverTrigger(t + QStringLiteral("_drug"), QStringLiteral("jb_yp"), DrugColumns, forgetDrug(side),
-                           countDrug(side));
+           + serverTrigger(functions[1], QStringLiteral("jb_yp"), DrugColumns, forgetDrug(side), countDrug(side));
+}
+
+// A table of an earlier version goes with its triggers, which count into its columns.
+QStringList dropStatements(const Dialect& dialect, StoreSide side)
+{
+    QStringList statements;
+    if (dialect.isServer()) {
+        for (const QString& function : serverFunctions(side))
+            statements << QStringLiteral("drop function if exists %1() cascade").arg(function);
+    } else {
+        for (const FileTrigger& trigger : fileTriggers(side))
+            statements << QStringLiteral("drop trigger if exists %1").arg(trigger.name);
+    }
+    return statements << QStringLiteral("drop table if exists %1").arg(table(side));
 }
 
 } // namespace
 
+QStringList countColumns()
+{
+    QStringList columns;
+    for (const Count& c : counts())
+        columns << c.column;
+    return columns;
+}
+
+QList<StoreSide> outdated(Database& db)
+{
+    QList<StoreSide> sides;
+    for (const StoreSide side : {StoreSide::warehouse(), StoreSide::pharmacy()}) {
+        const QSqlRecord columns = db.connection().record(db.dialect().storedName(table(side)));
+        for (const QString& column : countColumns()) {
+            if (columns.indexOf(column) < 0) {
+                sides << side;
+                break;
+            }
+        }
+    }
+    return sides;
+}
+
 bool ensure(Database& db, QString* error)
 {
-    for (const StoreSide side : {StoreSide::warehouse(), StoreSide::pharmacy()}) {
-        bool ok = false;
-        const bool exists = db.hasRows(db.dialect().objectExists(table(side)), error, &ok);
-        if (!ok)
-            return false;
-        if (exists)
-            continue;
-        const Dialect& d = db.dialect();
-        QStringList statements = d.isServer() ? serverStatements(d, side) : fileStatements(d, side);
-        statements << countDrugs(side, QStringLiteral("1 = 1"));
+    const Dialect& d = db.dialect();
+    for (const StoreSide side : outdated(db)) {
+        QStringList statements = dropStatements(d, side);
+        statements << (d.isServer() ? serverStatements(d, side) : fileStatements(d, side))
+                   << countDrugs(side, QStringLiteral("1 = 1"));
         for (const QString& sql : statements) {
             if (!db.exec({sql, {}}, error))
                 return false;

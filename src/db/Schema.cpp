@@ -226,7 +226,7 @@ int stamp()
         for (const QString& lines : DocumentSums::lineTables())
             hash.addData(DocumentSums::table(lines).toUtf8());
         for (const StoreSide side : {StoreSide::warehouse(), StoreSide::pharmacy()})
-            hash.addData(LimitCounts::table(side).toUtf8());
+            hash.addData((LimitCounts::table(side) + LimitCounts::countColumns().join(',')).toUtf8());
         const QByteArray digest = hash.result();
         const int number = int(qFromBigEndian<quint32>(digest.constData()) & 0x7fffffff);
         return number == 0 ? 1 : number;
@@ -342,11 +342,7 @@ bool ensure(Database& db, QString* error, const Progress& progress)
         if (!present.contains(DocumentSums::table(lines)))
             ++sums;
     }
-    int limitCounts = 0;
-    for (const StoreSide side : {StoreSide::warehouse(), StoreSide::pharmacy()}) {
-        if (!present.contains(LimitCounts::table(side)))
-            ++limitCounts;
-    }
+    const int limitCounts = int(LimitCounts::outdated(db).size());
     // a file from before the stamps may hold stock with the residue of unrounded sums; stamped files never do
     const bool rounding = existing && before == 0;
     const int total = int(indexes.size() + searches.size() + grams.size()) + sums + (rounding ? 1 : 0) + limitCounts;

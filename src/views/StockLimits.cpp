@@ -15,6 +15,21 @@ namespace {
 const QString Joined = QStringLiteral("%1 a inner join jb_yp b on a.名称 = b.名称 || '\\' || b.规格 || '\\' || b.产地"
                                       " and a.名称 || '' = b.名称 || '\\' || b.规格 || '\\' || b.产地");
 
+// The whole shortage list's count and sum without a walk through every short batch: most are used up, and a drug
+// with a lower limit is short of each of them. The count is the kept one. The sum adds the batches of only the drugs
+// short with a batch in stock: those left out hold 结存 0 and add nothing, the others come in the list's order, so
+// the sum is that of every listed row to the last bit. Listed rows all used up sum to a real 0, where no rows give
+// nothing.
+QString shortageTotals(StoreSide side, const QString& from)
+{
+    const QString counts = LimitCounts::table(side);
+    return QStringLiteral("select n, coalesce(s, case when n > 0 then 0.0 end) from (select"
+                          " (select cast(coalesce(sum(%1), 0) as bigint) from %2) as n,"
+                          " (select sum(a.结存) from %3 where +b.id in (select 药品ID from %2 where %4 > 0)"
+                          " and a.结存 < b.库存下限) as s) as totals")
+        .arg(LimitCounts::belowColumn(), counts, from, LimitCounts::belowInStockColumn());
+}
+
 StockQuery build(StoreSide side, LimitMode mode, const Statement& extra)
 {
     const QString from = Joined.arg(side.table("kcsub"));
@@ -28,8 +43,10 @@ StockQuery build(StoreSide side, LimitMode mode, const Statement& extra)
                                                     : QStringLiteral(" and a.结存 < b.库存下限"));
     if (!extra.isEmpty())
         where = QStringLiteral("%1 and (%2)").arg(where, extra.sql);
-    return {{QStringLiteral("select a.*, b.* from %1 where %2").arg(from, where), extra.values},
-            {QStringLiteral("select count(*), sum(a.结存) from %1 where %2").arg(from, where), extra.values}};
+    const Statement list{QStringLiteral("select a.*, b.* from %1 where %2").arg(from, where), extra.values};
+    if (mode == LimitMode::Shortage && extra.isEmpty())
+        return {list, {shortageTotals(side, from), {}}};
+    return {list, {QStringLiteral("select count(*), sum(a.结存) from %1 where %2").arg(from, where), extra.values}};
 }
 
 } // namespace

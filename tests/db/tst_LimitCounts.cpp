@@ -13,16 +13,20 @@ namespace {
 QStringList rowsOf(Database& db, const QString& sql)
 {
     QStringList rows;
-    for (const QSqlRecord& r : db.records({sql, {}}))
-        rows << QStringLiteral("%1 %2 %3").arg(r.value(0).toString(), r.value(1).toString(), r.value(2).toString());
+    for (const QSqlRecord& r : db.records({sql, {}})) {
+        QStringList values;
+        for (int i = 0; i < r.count(); ++i)
+            values << r.value(i).toString();
+        rows << values.join(' ');
+    }
     return rows;
 }
 
 // The counts as the triggers keep them, of the drugs with any.
 QStringList kept(Database& db, StoreSide side)
 {
-    return rowsOf(db, QStringLiteral("select 药品ID, 超上限数, 低于下限数 from %1 where 超上限数 <> 0 or 低于下限数 <> 0"
-                                     " order by 药品ID")
+    return rowsOf(db, QStringLiteral("select 药品ID, 超上限数, 低于下限数, 低于下限有存数 from %1"
+                                     " where 超上限数 <> 0 or 低于下限数 <> 0 or 低于下限有存数 <> 0 order by 药品ID")
                           .arg(LimitCounts::table(side)));
 }
 
@@ -31,10 +35,11 @@ QStringList computed(Database& db, StoreSide side)
 {
     const QString above = QStringLiteral("sum(case when a.结存 > b.库存上限 then 1 else 0 end)");
     const QString below = QStringLiteral("sum(case when a.结存 < b.库存下限 then 1 else 0 end)");
-    return rowsOf(db, QStringLiteral("select b.id, %2, %3 from jb_yp b"
+    const QString belowInStock = QStringLiteral("sum(case when a.结存 < b.库存下限 and a.结存 <> 0 then 1 else 0 end)");
+    return rowsOf(db, QStringLiteral("select b.id, %2, %3, %4 from jb_yp b"
                                      " join %1 a on a.名称 = b.名称 || '\\' || b.规格 || '\\' || b.产地"
                                      " group by b.id having %2 > 0 or %3 > 0 order by b.id")
-                          .arg(side.table("kcsub"), above, below));
+                          .arg(side.table("kcsub"), above, below, belowInStock));
 }
 
 } // namespace
@@ -45,6 +50,7 @@ class TstLimitCounts : public QObject
 private slots:
     void countsFollowEveryChangeOfBatchesAndCatalogue_data();
     void countsFollowEveryChangeOfBatchesAndCatalogue();
+    void tablesOfAnEarlierVersionAreMadeAnew();
 };
 
 void TstLimitCounts::countsFollowEveryChangeOfBatchesAndCatalogue_data()
@@ -71,6 +77,12 @@ void TstLimitCounts::countsFollowEveryChangeOfBatchesAndCatalogue()
     const QList<Statement> steps{
         {QStringLiteral("update %1 set 结存 = 120 where id = ?").arg(batches), {within}}, // above
         {QStringLiteral("insert into %1(名称, 结存) values(?, 5)").arg(batches), {nameA}}, // and below
+        // a used-up batch is short without holding stock; a negative stock holds some
+        {QStringLiteral("insert into %1(名称, 结存) values(?, 0)").arg(batches), {nameA}},
+        {QStringLiteral("update %1 set 结存 = -2 where 结存 = 0").arg(batches), {}},
+        {QStringLiteral("update jb_yp set 库存下限 = 20 where id = ?"), {a}},
+        {QStringLiteral("update %1 set 结存 = 0 where 结存 = -2").arg(batches), {}},
+        {QStringLiteral("update jb_yp set 库存下限 = 10 where id = ?"), {a}},
         {QStringLiteral("update %1 set 结存 = 100 where id = ?").arg(batches), {within}}, // the limit itself is not above
         {QStringLiteral("update %1 set 名称 = ? where 结存 = 5").arg(batches), {nameB}}, // moves to 乙药, within its limits
         {QStringLiteral("update %1 set 名称 = ? where id = ?").arg(batches), {nameB, within}}, // 100 is above 乙药's 50
@@ -105,6 +117,40 @@ void TstLimitCounts::countsFollowEveryChangeOfBatchesAndCatalogue()
     QCOMPARE(kept(db, side), QStringList());
     QCOMPARE(kept(db, other), computed(db, other));
     QCOMPARE(kept(db, other).size(), 2);
+}
+
+// A database whose tables an earlier version made, without the count of short batches in stock, gets them anew and
+// counted at its next opening, with this version's triggers in place of the earlier ones.
+void TstLimitCounts::tablesOfAnEarlierVersionAreMadeAnew()
+{
+    TestProgram p;
+    Database& db = p.db;
+    const QString name = stockNameOf(db, addDrug(db, {{"库存上限", 100}, {"库存下限", 10}}));
+    const QList<StoreSide> sides{StoreSide::warehouse(), StoreSide::pharmacy()};
+    for (const StoreSide side : sides) {
+        for (const int stock : {5, 0, 120})
+            addStock(db, side, name, {{"结存", stock}});
+        const QString t = LimitCounts::table(side);
+        if (db.dialect().isServer()) {
+            QVERIFY(db.exec({QStringLiteral("alter table %1 drop column 低于下限有存数").arg(t), {}}));
+        } else {
+            QVERIFY(db.exec({QStringLiteral("drop table %1").arg(t), {}}));
+            QVERIFY(db.exec({QStringLiteral("create table %1(药品ID INTEGER PRIMARY KEY, 超上限数 INTEGER NOT NULL,"
+                                            " 低于下限数 INTEGER NOT NULL)")
+                                 .arg(t),
+                             {}}));
+            QVERIFY(db.exec({"PRAGMA user_version = 1", {}}));
+        }
+    }
+    Database again;
+    QString error;
+    QVERIFY2(p.openAgain(again, &error), qPrintable(error));
+    for (const StoreSide side : sides) {
+        QCOMPARE(kept(again, side), computed(again, side));
+        QCOMPARE(kept(again, side).size(), 1);
+        QVERIFY(again.exec({QStringLiteral("update %1 set 结存 = 3 where 结存 = 0").arg(side.table("kcsub")), {}}));
+        QCOMPARE(kept(again, side), computed(again, side));
+    }
 }
 
 QTEST_MAIN(TstLimitCounts)

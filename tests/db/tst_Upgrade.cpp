@@ -195,7 +195,7 @@ void TstUpgrade::olderFileGetsTheLimitCountsOfItsStock()
         QVERIFY(db.open(path, nullptr));
         const QString name = Fixtures::stockNameOf(db, Fixtures::addDrug(db, {{"库存上限", 100}, {"库存下限", 10}}));
         for (const StoreSide side : sides) {
-            for (const auto& [batch, stock] : {std::pair{"high", 120}, {"low", 5}, {"within", 50}})
+            for (const auto& [batch, stock] : {std::pair{"high", 120}, {"low", 5}, {"used", 0}, {"within", 50}})
                 Fixtures::addStock(db, side, name, {{"批号", batch}, {"结存", stock}});
             // the file as a version before the counts left it
             const QString counts = LimitCounts::table(side);
@@ -219,7 +219,11 @@ void TstUpgrade::olderFileGetsTheLimitCountsOfItsStock()
     };
     for (const StoreSide side : sides) {
         QCOMPARE(listed(side, LimitMode::Overstock), QStringList{"high"});
-        QCOMPARE(listed(side, LimitMode::Shortage), QStringList{"low"});
+        QCOMPARE(listed(side, LimitMode::Shortage), (QStringList{"low", "used"}));
+        LimitTotals shortage;
+        QVERIFY2(StockLimits::readTotals(db, StockLimits::listing(side, LimitMode::Shortage).totals, &shortage, &error),
+                 qPrintable(error));
+        QCOMPARE(StockLimits::totalsText(shortage), QString("合计：记录[2] 数量[5]"));
         // and the triggers keep them from then on
         QVERIFY(db.exec({QStringLiteral("update %1 set 结存 = 200 where 批号 = 'within'").arg(side.table("kcsub")), {}}));
         QCOMPARE(listed(side, LimitMode::Overstock), (QStringList{"high", "within"}));

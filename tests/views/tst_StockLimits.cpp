@@ -56,6 +56,8 @@ class TstStockLimits : public QObject
 private slots:
     void batchesBeyondTheirLimit_data();
     void batchesBeyondTheirLimit();
+    void shortageTotalsAreThoseOfTheListedBatches_data();
+    void shortageTotalsAreThoseOfTheListedBatches();
     void quickSearchBindsWhatIsTyped_data();
     void quickSearchBindsWhatIsTyped();
     void batchDetailListsUsedUpBatches();
@@ -99,6 +101,52 @@ void TstStockLimits::batchesBeyondTheirLimit()
     QVERIFY(!StockLimits::modeOf(5));
     LimitTotals none;
     QCOMPARE(StockLimits::totalsText(none), QString("合计：记录[0] 数量[0.00]"));
+}
+
+void TstStockLimits::shortageTotalsAreThoseOfTheListedBatches_data()
+{
+    QTest::addColumn<QVariantList>("first");  // the stock of each batch of a drug with the lower limit 10
+    QTest::addColumn<QVariantList>("second"); // of one with the lower limit 5
+    QTest::addColumn<QString>("totals");
+    QTest::newRow("nothing short") << QVariantList{10, 20} << QVariantList{5} << "合计：记录[0] 数量[0.00]";
+    QTest::newRow("only used-up batches short") << QVariantList{0, 0, 50} << QVariantList{0} << "合计：记录[3] 数量[0]";
+    QTest::newRow("used-up batches beside batches in stock")
+        << QVariantList{0, 0} << QVariantList{0.5, 0, 0.25, 4.5} << "合计：记录[6] 数量[5.25]";
+    QTest::newRow("a negative stock") << QVariantList{-3, 0, 2.5} << QVariantList{} << "合计：记录[3] 数量[-0.5]";
+}
+
+// The shortage list's totals line is worked out without reading every short batch; it must still be the count and
+// the sum of the listed rows, a real 0 over used-up batches, and nothing when none is listed.
+void TstStockLimits::shortageTotalsAreThoseOfTheListedBatches()
+{
+    QFETCH(QVariantList, first);
+    QFETCH(QVariantList, second);
+    QFETCH(QString, totals);
+    TestProgram program;
+    Database& db = program.db;
+    const QString a = stockNameOf(db, addDrug(db, {{"名称", "甲药"}, {"库存上限", 100}, {"库存下限", 10}}));
+    const QString b = stockNameOf(db, addDrug(db, {{"名称", "乙药"}, {"库存上限", 100}, {"库存下限", 5}}));
+    for (const StoreSide side : {StoreSide::warehouse(), StoreSide::pharmacy()}) {
+        for (const QVariant& stock : first)
+            addStock(db, side, a, {{"结存", stock}});
+        for (const QVariant& stock : second)
+            addStock(db, side, b, {{"结存", stock}});
+        const StockQuery query = StockLimits::listing(side, LimitMode::Shortage);
+        const QList<QSqlRecord> listed = db.records(query.list);
+        double sum = 0;
+        for (const QSqlRecord& r : listed)
+            sum += r.value("结存").toDouble();
+        LimitTotals read;
+        QString error;
+        QVERIFY2(StockLimits::readTotals(db, query.totals, &read, &error), qPrintable(error));
+        QCOMPARE(read.count, qint64(listed.size()));
+        QCOMPARE(read.quantity.isNull(), listed.isEmpty());
+        if (!listed.isEmpty()) {
+            QCOMPARE(read.quantity.typeId(), QMetaType::Double);
+            QVERIFY2(read.quantity.toDouble() == sum, qPrintable(QString::number(read.quantity.toDouble(), 'g', 17)));
+        }
+        QCOMPARE(StockLimits::totalsText(read), totals);
+    }
 }
 
 void TstStockLimits::quickSearchBindsWhatIsTyped_data()

@@ -686,6 +686,8 @@ bool Generator::run(QString* error, const std::function<void(const QString&)>& p
                 return false;
         }
     }
+    if (!m_db.exec({QStringLiteral("drop table if exists search_positions"), {}}, error))
+        return false;
     for (const QString& lines : DocumentSums::lineTables()) {
         const QString sums = DocumentSums::table(lines);
         for (const char* kind : {"ai", "ad", "au_old", "au_new"}) {

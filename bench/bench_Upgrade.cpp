@@ -72,8 +72,8 @@ void firstOpenOfOlderFile_plain(benchmark::State& state)
         }
         // the one- and two-character substrings of the documents' and price records' searched columns, kept by
         // triggers that count positions in a table of 0…999 (three of them reach past any text's length)
-        p.exec("create table search_positions(n integer primary key)");
-        p.exec("insert into search_positions with recursive p(n) as (select 0 union all select n + 1 from p"
+        p.exec("create table if not exists search_positions(n integer primary key)");
+        p.exec("insert or ignore into search_positions with recursive p(n) as (select 0 union all select n + 1 from p"
                " where n < 999) select n from p");
         for (const TextSearch::Index& ix : TextSearch::indexes()) {
             if (!ix.grams)

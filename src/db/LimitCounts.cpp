@@ -1,6 +1,7 @@
 #include "db/LimitCounts.h"
 
 #include "db/Database.h"
+#include "db/StockName.h"
 
 #include <QSqlRecord>
 
@@ -11,7 +12,7 @@ namespace LimitCounts {
 namespace {
 
 // The stock name of a catalogue row b, as the batches carry it.
-const QString StockName = QStringLiteral("b.名称 || '\\' || b.规格 || '\\' || b.产地");
+const QString StockNameOfB = StockName::expression(QStringLiteral("b"));
 
 // What each count counts: whether the stock `%1` of a batch lies above (below) the limits of catalogue row b, and
 // below them while not 0. These are the comparisons of the limit views, so a missing limit or stock counts nothing.
@@ -51,7 +52,7 @@ QString batchChange(StoreSide side, const QString& row, const QChar sign)
     });
     return QStringLiteral("insert into %1(药品ID, %2) select b.id, %3 from jb_yp b where %4 = %5.名称"
                           " and (%6 > b.库存上限 or %6 < b.库存下限) on conflict(药品ID) do update set %7;")
-        .arg(t, countColumns().join(QStringLiteral(", ")), flags, StockName, row, stock, added);
+        .arg(t, countColumns().join(QStringLiteral(", ")), flags, StockNameOfB, row, stock, added);
 }
 
 // The counts of the catalogue rows b that satisfy `drugs`, from their batches: one walk of each drug's batches.
@@ -64,7 +65,7 @@ QString countDrugs(StoreSide side, const QString& drugs)
                           " where %6 group by b.id having sum(case when a.结存 > b.库存上限 or a.结存 < b.库存下限"
                           " then 1 else 0 end) > 0;")
         .arg(table(side), countColumns().join(QStringLiteral(", ")), sums, side.table(QStringLiteral("kcsub")),
-             StockName, drugs);
+             StockNameOfB, drugs);
 }
 
 QString forgetDrug(StoreSide side)

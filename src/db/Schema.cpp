@@ -4,6 +4,7 @@
 #include "db/Database.h"
 #include "db/DocumentSums.h"
 #include "db/LimitCounts.h"
+#include "db/StockName.h"
 #include "db/TextSearch.h"
 #include "db/Transaction.h"
 #include "masterdata/InputCode.h"
@@ -134,7 +135,7 @@ QStringList buildExtras()
     }
     s << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_jb_yp_mc_gg ON jb_yp(名称, 规格)")
       // the limit views join each batch row to its drug through the stock name 名称\规格\产地
-      << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_jb_yp_stockname ON jb_yp(名称 || '\\' || 规格 || '\\' || 产地)")
+      << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_jb_yp_stockname ON jb_yp(%1)").arg(StockName::expression())
       // the paid or unpaid rows with what the payment window's totals sum, in the order of the rows
       << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_jb_ghsfk_paid ON jb_ghsfk(是否付款, id, 数量, 实进价, 付款金额)")
       << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_jb_ghsfk_rksj ON jb_ghsfk(入库时间)")

@@ -1,6 +1,7 @@
 #include "documents/StockRule.h"
 
 #include "db/Database.h"
+#include "db/StockName.h"
 #include "documents/NumberText.h"
 
 namespace StockRule {
@@ -13,7 +14,7 @@ QString stockName(const QString& name, const QString& spec, const QString& maker
 QSqlRecord catalogueRowOfWholeName(Database& db, const QString& stockName, QString* error, bool* ok)
 {
     const QList<QSqlRecord> rows = db.records(
-        {QStringLiteral("select * from jb_yp where 名称 || '\\' || 规格 || '\\' || 产地 = ? order by id limit 1"),
+        {QStringLiteral("select * from jb_yp where %1 = ? order by id limit 1").arg(StockName::expression()),
          {stockName}},
         error, ok);
     return rows.isEmpty() ? QSqlRecord() : rows.first();

@@ -2,6 +2,7 @@
 
 #include "db/Database.h"
 #include "db/LimitCounts.h"
+#include "db/StockName.h"
 #include "printing/ReportData.h"
 
 namespace StockLimits {
@@ -12,8 +13,11 @@ namespace {
 // name's own comparison, which finds a drug's batches through their name index, and once more with the batch's
 // name as a bare text (`|| ''`), which the catalogue's stock-name index answers, so batches found first by a code
 // search each find their drug in one seek
-const QString Joined = QStringLiteral("%1 a inner join jb_yp b on a.名称 = b.名称 || '\\' || b.规格 || '\\' || b.产地"
-                                      " and a.名称 || '' = b.名称 || '\\' || b.规格 || '\\' || b.产地");
+QString joined(StoreSide side)
+{
+    return QStringLiteral("%1 a inner join jb_yp b on a.名称 = %2 and a.名称 || '' = %2")
+        .arg(side.table(QStringLiteral("kcsub")), StockName::expression(QStringLiteral("b")));
+}
 
 // The whole shortage list's count and sum without a walk through every short batch: most are used up, and a drug
 // with a lower limit is short of each of them. The count is the kept one. The sum adds the batches of only the drugs
@@ -32,7 +36,7 @@ QString shortageTotals(StoreSide side, const QString& from)
 
 StockQuery build(StoreSide side, LimitMode mode, const Statement& extra)
 {
-    const QString from = Joined.arg(side.table("kcsub"));
+    const QString from = joined(side);
     // only the drugs counted with a batch beyond the limit have their batches sought. The count filters the drugs
     // and is no way in (`+b.id`): the rows keep the order of the walk they always had, so do the sums
     const QString counted = QStringLiteral("+b.id in (select 药品ID from %1 where %2 > 0)")

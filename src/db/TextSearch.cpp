@@ -10,8 +10,8 @@ QList<Index> buildIndexes()
     const QStringList batchColumns{"拼音码", "五笔码", "自编码", "条形码", "供货商", "名称", "药品编号", "药品类别"};
     QList<Index> list{
         {"jb_yp", "jb_yp_fts", {"拼音码", "五笔码", "自编码", "条形码", "供货商", "产地", "药品编号"}},
-        {"yk_kcsub", "yk_kcsub_fts", batchColumns},
-        {"yf_kcsub", "yf_kcsub_fts", batchColumns},
+        {"yk_kcsub", "yk_kcsub_fts", batchColumns, "id", true, true},
+        {"yf_kcsub", "yf_kcsub_fts", batchColumns, "id", true, true},
     };
     // the document headers (without an id column: by their rowid, which their unique number's index keeps through
     // a VACUUM) and the price records, over the columns their query windows' quick searches look into
@@ -65,13 +65,66 @@ QString gramsOf(const QString& texts)
     return selects.join(QStringLiteral(" union all "));
 }
 
+// What a grams table keys its substrings by: the row's key, or its stock name.
+QString gramsKey(const Index& ix)
+{
+    return ix.byStockName ? QStringLiteral("名称") : ix.key;
+}
+
 // The searched columns of one row of a trigger (`row` "new." or "old."), with the row's key.
 QString rowTexts(const Index& ix, const QString& row)
 {
     QStringList parts;
     for (const QString& c : ix.columns)
-        parts << QStringLiteral("select %1%2 as k, cast(%1\"%3\" as text) as t").arg(row, ix.key, c);
+        parts << QStringLiteral("select %1%2 as k, cast(%1\"%3\" as text) as t").arg(row, gramsKey(ix), c);
     return parts.join(QStringLiteral(" union all "));
+}
+
+bool ensurePositions(Database& db, QString* error)
+{
+    return db.exec({QStringLiteral("create table if not exists %1(n integer primary key)").arg(Positions), {}}, error)
+           && db.exec({QStringLiteral("insert or ignore into %1(n) with recursive p(n) as (select 0 union all"
+                                      " select n + 1 from p where n < 999) select n from p")
+                           .arg(Positions),
+                       {}},
+                      error);
+}
+
+// The short substrings of a batch table by stock name. Only ASCII ones: the batch searches take codes alone. A
+// batch written with the searched texts of another batch of its name adds nothing (that one's substrings are
+// there), and none is taken away when a batch goes or changes: a name found through a substring its batches no
+// longer hold costs one look, the search's own conditions deciding.
+bool buildNameGrams(Database& db, const Index& ix, QString* error)
+{
+    const QString grams = gramsTable(ix);
+    const QString ascii = QStringLiteral("length(cast(gram as blob)) = length(gram)");
+    QStringList same;
+    for (const QString& c : ix.columns)
+        same << QStringLiteral("o.\"%1\" is new.\"%1\"").arg(c);
+    const QString unlikeOthers = QStringLiteral("not exists (select 1 from %1 o where o.名称 = new.名称"
+                                                " and o.%2 <> new.%2 and %3)")
+                                     .arg(ix.table, ix.key, same.join(QStringLiteral(" and ")));
+    const QString insertNew = QStringLiteral("insert or ignore into %1(gram, 名称) select gram, k from (%2) where %3;")
+                                  .arg(grams, gramsOf(rowTexts(ix, QStringLiteral("new."))), ascii);
+    QStringList tableTexts;
+    for (const QString& c : ix.columns)
+        tableTexts << QStringLiteral("select 名称 as k, cast(\"%1\" as text) as t from %2").arg(c, ix.table);
+    const QStringList statements{
+        QStringLiteral("create table %1(gram text not null, 名称 text not null, primary key(gram, 名称)) without rowid")
+            .arg(grams),
+        QStringLiteral("create trigger %1_ai after insert on %2 when %3 begin %4 end")
+            .arg(grams, ix.table, unlikeOthers, insertNew),
+        QStringLiteral("create trigger %1_au after update of %3 on %2 when %4 begin %5 end")
+            .arg(grams, ix.table, quotedList(ix.columns), unlikeOthers, insertNew),
+        // each name's distinct texts once
+        QStringLiteral("insert or ignore into %1(gram, 名称) select gram, k from (%2) where %3")
+            .arg(grams, gramsOf(tableTexts.join(QStringLiteral(" union "))), ascii),
+    };
+    for (const QString& sql : statements) {
+        if (!db.exec({sql, {}}, error))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -129,6 +182,10 @@ QString gramsTable(const Index& index)
 
 bool buildGrams(Database& db, const Index& ix, QString* error)
 {
+    if (!ensurePositions(db, error))
+        return false;
+    if (ix.byStockName)
+        return buildNameGrams(db, ix, error);
     const QString grams = gramsTable(ix);
     QStringList tableTexts;
     for (const QString& c : ix.columns)
@@ -139,10 +196,6 @@ bool buildGrams(Database& db, const Index& ix, QString* error)
     const QString insertNew = QStringLiteral("insert or ignore into %1(gram, id) %2;")
                                   .arg(grams, gramsOf(rowTexts(ix, QStringLiteral("new."))));
     const QStringList statements{
-        QStringLiteral("create table if not exists %1(n integer primary key)").arg(Positions),
-        QStringLiteral("insert or ignore into %1(n) with recursive p(n) as (select 0 union all select n + 1 from p"
-                       " where n < 999) select n from p")
-            .arg(Positions),
         QStringLiteral("create table %1(gram text not null, id integer not null, primary key(gram, id)) without rowid")
             .arg(grams),
         QStringLiteral("create trigger %1_ai after insert on %2 begin %3 end").arg(grams, ix.table, insertNew),
@@ -195,9 +248,28 @@ Source source(const QString& table, const QStringList& columns, const QString& t
     if (length >= 3)
         return through(QStringLiteral("select rowid as found from %1 where %1 match ?").arg(ix->index),
                        matchExpression(columns, t));
-    if (ix->grams && GramLengths.contains(int(length)))
+    if (ix->grams && !ix->byStockName && GramLengths.contains(int(length)))
         return through(QStringLiteral("select id as found from %1 where gram = lower(?)").arg(gramsTable(*ix)), t);
     return {table, {}, key};
+}
+
+Source byStockName(const QString& table, const QString& text)
+{
+    const QString t = text.trimmed();
+    const Index* ix = indexOf(table);
+    const Source itself{table, {}, QStringLiteral("名称")};
+    if (!ix || !ix->byStockName || !GramLengths.contains(int(t.size())))
+        return itself;
+    for (const QChar c : t) {
+        if (c.unicode() == 0 || c.unicode() > 0x7f)
+            return itself;
+    }
+    // as in source(): the flattened subquery names no column but `found`; the names come in their order, each
+    // name's rows through the table's index that starts with it
+    return {QStringLiteral("(select 名称 as found from %1 where gram = lower(?)) as search cross join %2"
+                           " on %2.名称 = search.found")
+                .arg(gramsTable(*ix), table),
+            {t}, QStringLiteral("search.found")};
 }
 
 } // namespace TextSearch

@@ -21,6 +21,10 @@ struct Index
     // also keeps the one- and two-character substrings of each row's searched columns in gramsTable(), which finds
     // the rows a text too short for a trigram can be in (the document headers and the price records)
     bool grams = false;
+    // keeps them by the stock name (名称) of the rows instead, ASCII ones only, never taking one away (the batch
+    // tables, whose searches take codes): a search of one or two letters then reads the names holding them in the
+    // order of the names, and a batch written with the texts of another of its name adds nothing
+    bool byStockName = false;
 };
 
 // The indexed tables: jb_yp, the batch tables, the document headers and the price records of both sides.
@@ -57,5 +61,9 @@ struct Source
     QString order;
 };
 Source source(const QString& table, const QStringList& columns, const QString& text);
+// For a table whose short substrings are kept by stock name: a text of one or two ASCII characters reads the table
+// through the names holding it, `order` naming the stock name so the rows come by name without a sort; any other
+// text reads the table itself (`order` is its 名称).
+Source byStockName(const QString& table, const QString& text);
 
 } // namespace TextSearch

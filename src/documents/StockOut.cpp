@@ -58,22 +58,31 @@ Statement StockOutDocument::batchSearch(const QString& store, const QString& tex
     if (!SearchText::searchable(text))
         return {};
     const QString pattern = containsPattern(text.trimmed());
+    const QString table = m_side.table("kcsub");
     // every column of the batch row, in the order the result grid shows them
-    const auto head = [this](const QString& store) {
+    const auto head = [this](const QString& from, const QString& store) {
         return QStringLiteral("select 药品编号, 名称, 批号, 生产期, 有效期, 结存, 单位, 拼音码, 五笔码, 自编码,"
                               " 批发价, 实进价, 零售价, 类型, 供货商, id, %2, 药品类别, 条形码 from %1"
                               " where 结存 <> 0 and %3 = ? and ")
-            .arg(m_side.table("kcsub"), m_side.storeColumn(), store);
+            .arg(from, m_side.storeColumn(), store);
     };
-    const QString order = QStringLiteral(" order by 名称, coalesce(有效期, '') = '', 有效期, id");
+    const auto order = [](const QString& name) {
+        return QStringLiteral(" order by %1, coalesce(有效期, '') = '', 有效期, id").arg(name);
+    };
+    const QString walked = m_side.storeColumn() + QStringLiteral(" || ''");
     const auto select = [&](const Statement& condition, const QStringList& columns) {
-        const Statement c = TextSearch::narrowed(condition, m_side.table("kcsub"), columns, text);
-        // a short text walks the store's batches in the grid's order (ix_…kcsub_search, keyed by `store || ''`) up
-        // to its first screen; the few batches the search index finds for a longer one are looked up by id and
-        // sorted, not walked to
+        // a letter or two goes through the stock names holding them, in the grid's order: each name's batches of
+        // the store are walked in ix_…kcsub_search (keyed by `store || ''`), up to the first screen
+        const TextSearch::Source names = TextSearch::byStockName(table, text);
+        if (names.from != table) {
+            return Statement{head(names.from, walked) + condition.sql + order(names.order),
+                             names.values + QVariantList{store.trimmed()} + condition.values};
+        }
+        // the few batches the search index finds for a longer text are looked up by id and sorted
+        const Statement c = TextSearch::narrowed(condition, table, columns, text);
         const bool fewMatches = c.sql != condition.sql;
-        const QString storeTerm = fewMatches ? m_side.storeColumn() : m_side.storeColumn() + QStringLiteral(" || ''");
-        return Statement{head(storeTerm) + c.sql + order, QVariantList{store.trimmed()} + c.values};
+        return Statement{head(table, fewMatches ? m_side.storeColumn() : walked) + c.sql + order(names.order),
+                         QVariantList{store.trimmed()} + c.values};
     };
     if (SearchText::isBarcode(text))
         return select({QStringLiteral("(条形码 like ? escape '\\')"), {pattern}}, {"条形码"});

@@ -132,7 +132,8 @@ void TstTextSearch::narrowedSearchFindsExactlyWhatLikeFinds()
         const bool throughIndex = TextSearch::narrowed({"1", {}}, table, ix->columns, text).sql.contains(" match ?");
         QVERIFY2(throughIndex == (length >= 3 && noNul), qPrintable(shown));
         const bool throughSource = TextSearch::source(table, ix->columns, text).from != table;
-        QVERIFY2(throughSource == (noNul && (length >= 3 || (ix->grams && length >= 1))), qPrintable(shown));
+        QVERIFY2(throughSource == (noNul && (length >= 3 || (ix->grams && !ix->byStockName && length >= 1))),
+                 qPrintable(shown));
     }
 }
 
@@ -194,7 +195,17 @@ void TstTextSearch::indexFollowsInsertsUpdatesAndDeletes()
     QVERIFY(db.exec({QStringLiteral("insert into %1_fts(%1_fts) values('integrity-check')").arg(table), {}}));
     // the short substrings kept row by row are those a build from the table makes
     const TextSearch::Index& ix = *TextSearch::indexOf(table);
-    if (ix.grams) {
+    if (ix.grams && ix.byStockName) {
+        // kept by stock name and never taken away: at least what a build from the table makes
+        const QString grams = TextSearch::gramsTable(ix);
+        const Statement all{QStringLiteral("select gram || ' ' || 名称 from %1 order by gram, 名称").arg(grams), {}};
+        const QStringList kept = texts(db, all);
+        for (const QString& sql : {"drop trigger %1_ai", "drop trigger %1_au", "drop table %1"})
+            QVERIFY(db.exec({QString(sql).arg(grams), {}}));
+        QVERIFY(TextSearch::buildGrams(db, ix, nullptr));
+        for (const QString& built : texts(db, all))
+            QVERIFY2(kept.contains(built), qPrintable(built));
+    } else if (ix.grams) {
         const QString grams = TextSearch::gramsTable(ix);
         const Statement all{QStringLiteral("select gram || ' ' || id from %1 order by gram, id").arg(grams), {}};
         const QStringList kept = texts(db, all);

@@ -65,6 +65,8 @@ private slots:
     void batchSearch_data();
     void batchSearch();
     void searchListsEachDrugsBatchesByExpiry();
+    void shortSearchesFindWhatTheWalkFinds_data();
+    void shortSearchesFindWhatTheWalkFinds();
     void expiryBeforeToday_data();
     void expiryBeforeToday();
     void shortStockNamesTheNextBatch_data();
@@ -145,6 +147,76 @@ void TstStockOut::searchListsEachDrugsBatchesByExpiry()
         QCOMPARE(QSet<QString>(found.begin() + 4, found.begin() + 6), (QSet<QString>{"NONE", "NULL"}));
         QCOMPARE(found.mid(6), QStringList{"OTHER"});
     }
+}
+
+void TstStockOut::shortSearchesFindWhatTheWalkFinds_data()
+{
+    QTest::addColumn<StoreSide>("side");
+    QTest::addColumn<QString>("store");
+    QTest::newRow("warehouse") << StoreSide::warehouse() << "中心药库";
+    QTest::newRow("pharmacy") << StoreSide::pharmacy() << "门诊药房";
+}
+
+// A search of one or two letters reads the batches through the stock names holding them; it lists exactly the
+// rows, in exactly the order, of a walk over every batch of the store, through any kind of write.
+void TstStockOut::shortSearchesFindWhatTheWalkFinds()
+{
+    QFETCH(StoreSide, side);
+    QFETCH(QString, store);
+    TestProgram program;
+    Database& db = program.db;
+    const QString table = side.table("kcsub");
+    const QString amx = "阿莫西林胶囊\\0.25g*24\\华北制药";
+    const QString tb = "头孢克肟片\\0.1g*6\\广州白云山";
+    const auto add = [&](const QString& name, const QVariantMap& fields) {
+        QVariantMap f = fields;
+        f.insert(side.storeColumn(), f.value(side.storeColumn(), store));
+        return addStock(db, side, name, f);
+    };
+    const qint64 a1 = add(amx, {{"拼音码", "AMXLJN"}, {"五笔码", "BAS"}, {"有效期", "2098-01-01"}});
+    add(amx, {{"拼音码", "AMXLJN"}, {"五笔码", "BAS"}, {"供货商", "Qilu-Pharma"}, {"有效期", ""}});
+    add(amx, {{"拼音码", "AMXLJN"}, {"五笔码", "BAS"}, {"结存", 0}});
+    const qint64 t1 = add(tb, {{"拼音码", "TBKWP"}, {"自编码", "a%b_1"}, {"药品编号", "00731"}});
+    add(tb, {{"拼音码", "TBKWP"}, {"药品类别", "KSS"}, {side.storeColumn(), "另一处"}});
+    add("无码药\\10ml\\某厂", {});
+    const QStringList texts{"a",  "A",  "am", "MX", "jn", "n",  "x",  "tb", "Tb", "wp", "P",  "%",  "a%", "%b",
+                            "_",  "b_", "_1", "1",  "00", "73", "31", "KS", "ss", "q",  "QI", "-P", "zz", "0.",
+                            ".2", "g*", "g",  "*",  "\\", "k",  " t", "t ", "0"};
+    const auto expect = [&](const QString& text) {
+        const QString pattern = containsPattern(text.trimmed());
+        QStringList likes;
+        for (const QString& c : {"拼音码", "五笔码", "自编码", "供货商", "名称", "药品编号", "药品类别"})
+            likes << c + QStringLiteral(" like ? escape '\\'");
+        return db.records({QStringLiteral("select id from %1 where 结存 <> 0 and %2 = ? and (%3)"
+                                          " order by 名称, coalesce(有效期, '') = '', 有效期, id")
+                               .arg(table, side.storeColumn(), likes.join(" or ")),
+                           QVariantList{store} + QVariantList(7, pattern)});
+    };
+    const auto compareAll = [&](const char* when) {
+        for (const QString& text : texts) {
+            QString error;
+            bool ok = false;
+            const QList<QSqlRecord> found =
+                db.records(StockOutDocument(side).batchSearch(store, text), &error, &ok);
+            QVERIFY2(ok, qPrintable(error));
+            QList<qint64> foundIds, expectedIds;
+            for (const QSqlRecord& r : found)
+                foundIds << r.value("id").toLongLong();
+            for (const QSqlRecord& r : expect(text))
+                expectedIds << r.value(0).toLongLong();
+            QVERIFY2(foundIds == expectedIds, qPrintable(QStringLiteral("%1, '%2'").arg(when, text)));
+        }
+    };
+    compareAll("as written");
+    // a batch with the texts of another of its name; a code changed; a batch renamed; one gone; stock used up
+    add(tb, {{"拼音码", "TBKWP"}, {"自编码", "a%b_1"}, {"药品编号", "00731"}});
+    QVERIFY(db.exec({QStringLiteral("update %1 set 拼音码 = 'ZZQ', 五笔码 = null where id = ?").arg(table), {a1}}));
+    compareAll("after a code changed");
+    QVERIFY(db.exec({QStringLiteral("update %1 set 名称 = ? where id = ?").arg(table), {"无码药\\10ml\\某厂", t1}}));
+    compareAll("after a rename");
+    QVERIFY(db.exec({QStringLiteral("delete from %1 where 名称 = ?").arg(table), {amx}}));
+    QVERIFY(db.exec({QStringLiteral("update %1 set 结存 = 0 where id = ?").arg(table), {t1}}));
+    compareAll("after a delete");
 }
 
 void TstStockOut::expiryBeforeToday_data()

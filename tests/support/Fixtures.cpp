@@ -117,8 +117,9 @@ void makeFileBeforeSearchIndexes(const QString& path, int rows)
         QVERIFY(db.exec({QStringLiteral("drop table %1").arg(ix.index), {}}));
         if (ix.grams) {
             const QString grams = TextSearch::gramsTable(ix);
+            // kept by stock name, nothing is taken away when a row goes
             for (const char* kind : {"ai", "ad", "au"})
-                QVERIFY(db.exec({QStringLiteral("drop trigger %1_%2").arg(grams, kind), {}}));
+                QVERIFY(db.exec({QStringLiteral("drop trigger if exists %1_%2").arg(grams, kind), {}}));
             QVERIFY(db.exec({QStringLiteral("drop table %1").arg(grams), {}}));
         }
     }

@@ -78,7 +78,7 @@ Search fromStock(const std::optional<StockQuery>& q)
 void registerAll()
 {
     // the codes an operator types for 头孢… (头孢克肟, 头孢克洛): one, two and three letters
-    for (const QString text : {QStringLiteral("T"), QStringLiteral("TB"), QStringLiteral("TBK")}) {
+    for (const QString text : {QStringLiteral("T"), QStringLiteral("TB"), QStringLiteral("TBK"), QStringLiteral("VV")}) {
         const QString typed = QStringLiteral(" '%1'").arg(text);
         add("drug search" + typed, [text] { return Search{StockInDocument::drugSearch(text), {}}; });
         add("warehouse batch search" + typed, [text] {

@@ -9,7 +9,8 @@ QList<Index> buildIndexes()
 {
     const QStringList batchColumns{"拼音码", "五笔码", "自编码", "条形码", "供货商", "名称", "药品编号", "药品类别"};
     QList<Index> list{
-        {"jb_yp", "jb_yp_fts", {"拼音码", "五笔码", "自编码", "条形码", "供货商", "产地", "药品编号"}},
+        {"jb_yp", "jb_yp_fts", {"拼音码", "五笔码", "自编码", "条形码", "供货商", "产地", "药品编号"}, "id", true, false,
+         true},
         {"yk_kcsub", "yk_kcsub_fts", batchColumns, "id", true, true},
         {"yf_kcsub", "yf_kcsub_fts", batchColumns, "id", true, true},
     };
@@ -80,6 +81,18 @@ QString rowTexts(const Index& ix, const QString& row)
     return parts.join(QStringLiteral(" union all "));
 }
 
+// A substring of ASCII characters alone (its UTF-8 bytes as many as its characters).
+const QString AsciiGram = QStringLiteral("length(cast(gram as blob)) = length(gram)");
+
+bool isAscii(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() == 0 || c.unicode() > 0x7f)
+            return false;
+    }
+    return true;
+}
+
 bool ensurePositions(Database& db, QString* error)
 {
     return db.exec({QStringLiteral("create table if not exists %1(n integer primary key)").arg(Positions), {}}, error)
@@ -97,7 +110,7 @@ bool ensurePositions(Database& db, QString* error)
 bool buildNameGrams(Database& db, const Index& ix, QString* error)
 {
     const QString grams = gramsTable(ix);
-    const QString ascii = QStringLiteral("length(cast(gram as blob)) = length(gram)");
+    const QString& ascii = AsciiGram;
     QStringList same;
     for (const QString& c : ix.columns)
         same << QStringLiteral("o.\"%1\" is new.\"%1\"").arg(c);
@@ -193,8 +206,9 @@ bool buildGrams(Database& db, const Index& ix, QString* error)
     const QString deleteOld =
         QStringLiteral("delete from %1 where id = old.%2 and gram in (select gram from (%3));")
             .arg(grams, ix.key, gramsOf(rowTexts(ix, QStringLiteral("old."))));
-    const QString insertNew = QStringLiteral("insert or ignore into %1(gram, id) %2;")
-                                  .arg(grams, gramsOf(rowTexts(ix, QStringLiteral("new."))));
+    const QString only = ix.asciiGrams ? QStringLiteral(" where ") + AsciiGram : QString();
+    const QString insertNew = QStringLiteral("insert or ignore into %1(gram, id) select gram, k from (%2)%3;")
+                                  .arg(grams, gramsOf(rowTexts(ix, QStringLiteral("new."))), only);
     const QStringList statements{
         QStringLiteral("create table %1(gram text not null, id integer not null, primary key(gram, id)) without rowid")
             .arg(grams),
@@ -203,8 +217,8 @@ bool buildGrams(Database& db, const Index& ix, QString* error)
         // only a change of a searched column touches the grams
         QStringLiteral("create trigger %1_au after update of %3 on %2 begin %4 %5 end")
             .arg(grams, ix.table, quotedList(ix.columns), deleteOld, insertNew),
-        QStringLiteral("insert or ignore into %1(gram, id) %2")
-            .arg(grams, gramsOf(tableTexts.join(QStringLiteral(" union all ")))),
+        QStringLiteral("insert or ignore into %1(gram, id) select gram, k from (%2)%3")
+            .arg(grams, gramsOf(tableTexts.join(QStringLiteral(" union all "))), only),
     };
     for (const QString& sql : statements) {
         if (!db.exec({sql, {}}, error))
@@ -248,7 +262,7 @@ Source source(const QString& table, const QStringList& columns, const QString& t
     if (length >= 3)
         return through(QStringLiteral("select rowid as found from %1 where %1 match ?").arg(ix->index),
                        matchExpression(columns, t));
-    if (ix->grams && !ix->byStockName && GramLengths.contains(int(length)))
+    if (ix->grams && !ix->byStockName && GramLengths.contains(int(length)) && (!ix->asciiGrams || isAscii(t)))
         return through(QStringLiteral("select id as found from %1 where gram = lower(?)").arg(gramsTable(*ix)), t);
     return {table, {}, key};
 }
@@ -258,12 +272,8 @@ Source byStockName(const QString& table, const QString& text)
     const QString t = text.trimmed();
     const Index* ix = indexOf(table);
     const Source itself{table, {}, QStringLiteral("名称")};
-    if (!ix || !ix->byStockName || !GramLengths.contains(int(t.size())))
+    if (!ix || !ix->byStockName || !GramLengths.contains(int(t.size())) || !isAscii(t))
         return itself;
-    for (const QChar c : t) {
-        if (c.unicode() == 0 || c.unicode() > 0x7f)
-            return itself;
-    }
     // as in source(): the flattened subquery names no column but `found`; the names come in their order, each
     // name's rows through the table's index that starts with it
     return {QStringLiteral("(select 名称 as found from %1 where gram = lower(?)) as search cross join %2"

@@ -25,6 +25,9 @@ struct Index
     // tables, whose searches take codes): a search of one or two letters then reads the names holding them in the
     // order of the names, and a batch written with the texts of another of its name adds nothing
     bool byStockName = false;
+    // keeps the ASCII ones only (the catalogue, whose searches take codes): a text holding any other character
+    // reads the table itself
+    bool asciiGrams = false;
 };
 
 // The indexed tables: jb_yp, the batch tables, the document headers and the price records of both sides.

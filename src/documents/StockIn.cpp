@@ -36,9 +36,13 @@ Statement StockInDocument::drugSearch(const QString& text)
     if (hasDoubleByte(text) || text.trimmed().isEmpty())
         return {};
     const QString pattern = containsPattern(text.trimmed());
+    // the catalogue's search tables find the drugs that can hold the text, in the order of their ids; the `like`
+    // conditions decide
     const auto select = [&text](const Statement& condition, const QStringList& columns) {
-        const Statement c = TextSearch::narrowed(condition, QStringLiteral("jb_yp"), columns, text);
-        return Statement{QStringLiteral("select * from jb_yp where ") + c.sql, c.values};
+        const TextSearch::Source source = TextSearch::source(QStringLiteral("jb_yp"), columns, text);
+        return Statement{QStringLiteral("select jb_yp.* from %1 where %2 order by %3")
+                             .arg(source.from, condition.sql, source.order),
+                         source.values + condition.values};
     };
     if (text.size() == 13)
         return select({QStringLiteral("(条形码 like ? escape '\\')"), {pattern}}, {"条形码"});

@@ -69,8 +69,10 @@ Statement DrugCatalogue::search(const QString& text, const QString& type)
         values << type;
         condition = {QStringLiteral("(%1) and 类型 = ?").arg(codes), values};
     }
-    condition = TextSearch::narrowed(condition, QStringLiteral("jb_yp"), {"拼音码", "五笔码", "自编码", "条形码"}, text);
-    return {QStringLiteral("Select * from jb_yp where ") + condition.sql, condition.values};
+    const TextSearch::Source source =
+        TextSearch::source(QStringLiteral("jb_yp"), {"拼音码", "五笔码", "自编码", "条形码"}, text);
+    return {QStringLiteral("Select jb_yp.* from %1 where %2 order by %3").arg(source.from, condition.sql, source.order),
+            source.values + condition.values};
 }
 
 Statement DrugCatalogue::printAll()

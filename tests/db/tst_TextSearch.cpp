@@ -132,8 +132,9 @@ void TstTextSearch::narrowedSearchFindsExactlyWhatLikeFinds()
         const bool throughIndex = TextSearch::narrowed({"1", {}}, table, ix->columns, text).sql.contains(" match ?");
         QVERIFY2(throughIndex == (length >= 3 && noNul), qPrintable(shown));
         const bool throughSource = TextSearch::source(table, ix->columns, text).from != table;
-        QVERIFY2(throughSource == (noNul && (length >= 3 || (ix->grams && !ix->byStockName && length >= 1))),
-                 qPrintable(shown));
+        const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() <= 0x7f; });
+        const bool shortKept = ix->grams && !ix->byStockName && length >= 1 && (ascii || !ix->asciiGrams);
+        QVERIFY2(throughSource == (noNul && (length >= 3 || shortKept)), qPrintable(shown));
     }
 }
 

@@ -89,9 +89,9 @@ void registerAll()
         });
         // a keystroke shows the rows; the window sums them for its totals line once typing pauses
         add("stock status quick search" + typed,
-            [text] { return Search{fromStock(StockStatus::quickSearch(StoreSide::warehouse(), text)).list, {}}; });
+            [text] { return Search{fromStock(StockStatus::quickSearch(hospitalDatabase(), StoreSide::warehouse(), text)).list, {}}; });
         add("stock status totals after typing" + typed,
-            [text] { return Search{{}, fromStock(StockStatus::quickSearch(StoreSide::warehouse(), text)).totals}; });
+            [text] { return Search{{}, fromStock(StockStatus::quickSearch(hospitalDatabase(), StoreSide::warehouse(), text)).totals}; });
         add("repricing search" + typed, [text] {
             return Search{PriceAdjustment(hospitalDatabase(), StoreSide::warehouse()).search(text), {}};
         });

@@ -282,4 +282,21 @@ Source byStockName(const QString& table, const QString& text)
             {t}, QStringLiteral("search.found")};
 }
 
+bool fewStockNames(Database& db, const QString& table, const QString& text)
+{
+    // a text a hundred names hold or more is common enough for a walk to fill a first screen soon
+    constexpr int Few = 100;
+    const Source names = byStockName(table, text);
+    if (names.from == table || db.dialect().isServer())
+        return false;
+    bool ok = false;
+    const int held = db.value({QStringLiteral("select count(*) from (select 1 from %1 where gram = lower(?) limit %2)")
+                                   .arg(gramsTable(*indexOf(table)))
+                                   .arg(Few),
+                               names.values},
+                              nullptr, &ok)
+                         .toInt();
+    return ok && held < Few;
+}
+
 } // namespace TextSearch

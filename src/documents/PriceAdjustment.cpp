@@ -47,15 +47,21 @@ Statement PriceAdjustment::search(const QString& text) const
     if (!SearchText::searchable(text))
         return {};
     const QString pattern = containsPattern(text.trimmed());
-    const Statement condition = TextSearch::narrowed(
-        {QStringLiteral("结存 <> 0 and (拼音码 like ? escape '\\' or 五笔码 like ? escape '\\'"
-                        " or 自编码 like ? escape '\\' or 条形码 like ? escape '\\')"),
-         {pattern, pattern, pattern, pattern}},
-        m_side.table("kcsub"), {"拼音码", "五笔码", "自编码", "条形码"}, text);
-    return {QStringLiteral("select 名称, 结存, 零售价, 批号, 生产期, 有效期, 拼音码, 五笔码, 自编码, 单位, %1, id from %2 where ")
-                    .arg(m_side.storeColumn(), m_side.table("kcsub"))
-                + condition.sql,
-            condition.values};
+    const QString table = m_side.table("kcsub");
+    const Statement codes{QStringLiteral("结存 <> 0 and (拼音码 like ? escape '\\' or 五笔码 like ? escape '\\'"
+                                         " or 自编码 like ? escape '\\' or 条形码 like ? escape '\\')"),
+                          {pattern, pattern, pattern, pattern}};
+    const QString columns = QStringLiteral("select 名称, 结存, 零售价, 批号, 生产期, 有效期, 拼音码, 五笔码, 自编码, 单位, %1, id from ")
+                                .arg(m_side.storeColumn());
+    // a letter or two that few stock names hold: their batches, in the order of the table as its walk lists them
+    if (TextSearch::fewStockNames(m_db, table, text)) {
+        const TextSearch::Source names = TextSearch::byStockName(table, text);
+        return {columns + names.from + QStringLiteral(" where ") + codes.sql + QStringLiteral(" order by %1.id").arg(table),
+                names.values + codes.values};
+    }
+    const Statement condition =
+        TextSearch::narrowed(codes, table, {"拼音码", "五笔码", "自编码", "条形码"}, text);
+    return {columns + table + QStringLiteral(" where ") + condition.sql, condition.values};
 }
 
 Statement PriceAdjustment::logStatement() const

@@ -34,6 +34,20 @@ std::optional<StockQuery> quickSearch(StoreSide side, const QString& text)
     return build(side, QStringLiteral("结存<>0 and (%1)").arg(codes->sql), codes->values);
 }
 
+std::optional<StockQuery> quickSearch(Database& db, StoreSide side, const QString& text)
+{
+    const QString table = side.table("kcsub");
+    const auto codes = codeCondition(side, text);
+    if (!codes || !TextSearch::fewStockNames(db, table, text))
+        return quickSearch(side, text);
+    // the batches of the few names, in the order of the table as its walk lists them, the totals summed in it
+    const TextSearch::Source names = TextSearch::byStockName(table, text);
+    const QString rows = QStringLiteral("select %1.* from %2 where 结存<>0 and (%3) order by %1.id")
+                             .arg(table, names.from, codes->sql);
+    const QVariantList values = names.values + codes->values;
+    return StockQuery{{rows, values}, {TotalsColumns.arg('(' + rows + QStringLiteral(") as listed")), values}};
+}
+
 std::optional<Statement> codeCondition(StoreSide side, const QString& text, const QString& alias)
 {
     const QString t = text.trimmed();

@@ -42,6 +42,9 @@ StockQuery opening(StoreSide side);
 // Batches in stock whose 拼音码, 五笔码, 自编码 or 条形码 contain the trimmed text; nothing (no query) for text
 // with a double-byte character or only blanks.
 std::optional<StockQuery> quickSearch(StoreSide side, const QString& text);
+// The same rows in the same order and the same totals, read through the stock names holding a letter or two that
+// few names hold (the window's keystrokes).
+std::optional<StockQuery> quickSearch(Database& db, StoreSide side, const QString& text);
 // The advanced query. `criteria` in their order: supplier, store, type, category, drug name. The run of ticked
 // boxes that begins at the first ticked one gives the condition; boxes ticked after a gap are ignored; with none
 // ticked every row is listed. Rows with 结存 0 are listed too.

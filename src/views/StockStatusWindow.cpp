@@ -115,7 +115,7 @@ void StockStatusWindow::showAll()
 
 void StockStatusWindow::quickSearch()
 {
-    if (const auto query = StockStatus::quickSearch(m_side, m_search->text()))
+    if (const auto query = StockStatus::quickSearch(m_ctx.db, m_side, m_search->text()))
         apply(*query, TotalsLine::When::Later);
 }
 

@@ -1,4 +1,5 @@
 #include "app/CommandWindows.h"
+#include "documents/PriceAdjustment.h"
 #include "support/Fixtures.h"
 #include "support/ModalDriver.h"
 #include "support/TestProgram.h"
@@ -54,6 +55,7 @@ private slots:
     void quickSearch_data();
     void quickSearch();
     void totalsOfAnEmptyTable();
+    void fewNamesListAndSumAsTheWalk();
     void windowListsSearchesQueriesAndPrints();
     void pharmacyTwin();
 };
@@ -134,6 +136,49 @@ void TstStockStatus::quickSearch()
     QStringList found = names(program.db, query->list);
     found.sort();
     QCOMPARE(found, expected);
+}
+
+// A letter or two that few stock names hold lists the batches through those names: the same rows in the same order,
+// the same totals to the last bit, as the walk of every batch (the price adjustment's search as well).
+void TstStockStatus::fewNamesListAndSumAsTheWalk()
+{
+    TestProgram program;
+    Database& db = program.db;
+    const StoreSide side = StoreSide::warehouse();
+    const QStringList names{"头孢克肟片\\0.1g\\甲厂", "阿莫西林胶囊\\0.25g\\乙厂", "维生素C片\\0.1g\\丙厂"};
+    const QStringList codes{"TBKWP", "AMXLJN", "WSSCP"};
+    // stock and prices whose sums depend on the order they are added in
+    const QList<double> stock{0.1, 1e16, 0.3, -1e16, 0.7, 3.3, 0.0, 2.2, 1e-3};
+    for (int i = 0; i < stock.size(); ++i) {
+        addStock(db, side, names[i % 3],
+                 {{"拼音码", codes[i % 3]}, {"自编码", QStringLiteral("x%1_%").arg(i)}, {"结存", stock[i]},
+                  {"批发价", 0.1 * (i + 1)}, {"零售价", 1.0 / (i + 3)}});
+    }
+    const auto bits = [](const StockTotals& t) {
+        return QStringList{QString::number(t.count), QString::number(t.quantity, 'g', 17),
+                           QString::number(t.wholesale, 'g', 17), QString::number(t.purchase, 'g', 17),
+                           QString::number(t.retail, 'g', 17)};
+    };
+    const auto ids = [&](const Statement& s) {
+        QList<qint64> list;
+        for (const QSqlRecord& r : db.records(s))
+            list << r.value("id").toLongLong();
+        return list;
+    };
+    PriceAdjustment adjustment(db, side);
+    for (const QString& text : {"t", "TB", "kw", "p", "AM", "jn", "x1", "_%", "%", "1", "zz", "Q"}) {
+        const auto walk = StockStatus::quickSearch(side, text);
+        const auto fewNames = StockStatus::quickSearch(db, side, text);
+        QVERIFY(walk && fewNames);
+        QVERIFY2(fewNames->list.sql != walk->list.sql, qPrintable(text)); // three names are few
+        QCOMPARE(ids(fewNames->list), ids(walk->list));
+        StockTotals a, b;
+        QVERIFY(StockStatus::readTotals(db, walk->totals, &a, nullptr));
+        QVERIFY(StockStatus::readTotals(db, fewNames->totals, &b, nullptr));
+        QCOMPARE(bits(b), bits(a));
+        // the price adjustment searches the same batches by the same codes
+        QCOMPARE(ids(adjustment.search(text)), ids(walk->list));
+    }
 }
 
 void TstStockStatus::totalsOfAnEmptyTable()

@@ -170,7 +170,8 @@ void TstStockStatus::fewNamesListAndSumAsTheWalk()
         const auto walk = StockStatus::quickSearch(side, text);
         const auto fewNames = StockStatus::quickSearch(db, side, text);
         QVERIFY(walk && fewNames);
-        QVERIFY2(fewNames->list.sql != walk->list.sql, qPrintable(text)); // three names are few
+        // three names are few; the server keeps no names of short substrings and walks its table
+        QVERIFY2((fewNames->list.sql != walk->list.sql) != db.dialect().isServer(), qPrintable(text));
         QCOMPARE(ids(fewNames->list), ids(walk->list));
         StockTotals a, b;
         QVERIFY(StockStatus::readTotals(db, walk->totals, &a, nullptr));

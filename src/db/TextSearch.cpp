@@ -93,6 +93,15 @@ bool isAscii(const QString& text)
     return true;
 }
 
+bool execAll(Database& db, const QStringList& statements, QString* error)
+{
+    for (const QString& sql : statements) {
+        if (!db.exec({sql, {}}, error))
+            return false;
+    }
+    return true;
+}
+
 bool ensurePositions(Database& db, QString* error)
 {
     return db.exec({QStringLiteral("create table if not exists %1(n integer primary key)").arg(Positions), {}}, error)
@@ -122,7 +131,7 @@ bool buildNameGrams(Database& db, const Index& ix, QString* error)
     QStringList tableTexts;
     for (const QString& c : ix.columns)
         tableTexts << QStringLiteral("select 名称 as k, cast(\"%1\" as text) as t from %2").arg(c, ix.table);
-    const QStringList statements{
+    return execAll(db, {
         QStringLiteral("create table %1(gram text not null, 名称 text not null, primary key(gram, 名称)) without rowid")
             .arg(grams),
         QStringLiteral("create trigger %1_ai after insert on %2 when %3 begin %4 end")
@@ -132,12 +141,7 @@ bool buildNameGrams(Database& db, const Index& ix, QString* error)
         // each name's distinct texts once
         QStringLiteral("insert or ignore into %1(gram, 名称) select gram, k from (%2) where %3")
             .arg(grams, gramsOf(tableTexts.join(QStringLiteral(" union "))), ascii),
-    };
-    for (const QString& sql : statements) {
-        if (!db.exec({sql, {}}, error))
-            return false;
-    }
-    return true;
+    }, error);
 }
 
 } // namespace
@@ -162,7 +166,7 @@ bool build(Database& db, const Index& ix, QString* error)
     const QString columns = quotedList(ix.columns);
     const QString newValues = quotedList(ix.columns, QStringLiteral("new."));
     const QString oldValues = quotedList(ix.columns, QStringLiteral("old."));
-    const QStringList statements{
+    return execAll(db, {
         QStringLiteral("create virtual table %1 using fts5(%2, content='%3', content_rowid='%4', tokenize='trigram')")
             .arg(ix.index, columns, ix.table, ix.key),
         QStringLiteral("create trigger %1_ai after insert on %2 begin"
@@ -180,12 +184,7 @@ bool build(Database& db, const Index& ix, QString* error)
         // a rebuild leaves the index in many segments, and every later write would pay for merging them:
         // merged into one now, saves cost the same from the first one on
         QStringLiteral("insert into %1(%1) values('optimize')").arg(ix.index),
-    };
-    for (const QString& sql : statements) {
-        if (!db.exec({sql, {}}, error))
-            return false;
-    }
-    return true;
+    }, error);
 }
 
 QString gramsTable(const Index& index)
@@ -209,7 +208,7 @@ bool buildGrams(Database& db, const Index& ix, QString* error)
     const QString only = ix.asciiGrams ? QStringLiteral(" where ") + AsciiGram : QString();
     const QString insertNew = QStringLiteral("insert or ignore into %1(gram, id) select gram, k from (%2)%3;")
                                   .arg(grams, gramsOf(rowTexts(ix, QStringLiteral("new."))), only);
-    const QStringList statements{
+    return execAll(db, {
         QStringLiteral("create table %1(gram text not null, id integer not null, primary key(gram, id)) without rowid")
             .arg(grams),
         QStringLiteral("create trigger %1_ai after insert on %2 begin %3 end").arg(grams, ix.table, insertNew),
@@ -219,12 +218,7 @@ bool buildGrams(Database& db, const Index& ix, QString* error)
             .arg(grams, ix.table, quotedList(ix.columns), deleteOld, insertNew),
         QStringLiteral("insert or ignore into %1(gram, id) select gram, k from (%2)%3")
             .arg(grams, gramsOf(tableTexts.join(QStringLiteral(" union all "))), only),
-    };
-    for (const QString& sql : statements) {
-        if (!db.exec({sql, {}}, error))
-            return false;
-    }
-    return true;
+    }, error);
 }
 
 Statement narrowed(const Statement& condition, const QString& table, const QStringList& columns, const QString& text,

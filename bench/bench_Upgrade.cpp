@@ -89,15 +89,42 @@ void firstOpenOfOlderFile_plain(benchmark::State& state)
                                  .arg(texts);
                 return parts.join(" union all ");
             };
-            QStringList all, fresh, old, columns;
+            // the batch tables keep theirs by stock name, never taking one away; they and the catalogue keep the
+            // ASCII ones alone
+            const QString key = ix.byStockName ? QStringLiteral("名称") : ix.key;
+            const QString ascii = ix.byStockName || ix.asciiGrams
+                                      ? QStringLiteral(" where length(cast(gram as blob)) = length(gram)")
+                                      : QString();
+            QStringList all, fresh, old, columns, same;
             for (const QString& c : ix.columns) {
-                all << QStringLiteral("select %1 k, cast(\"%2\" as text) t from %3").arg(ix.key, c, ix.table);
-                fresh << QStringLiteral("select new.%1 k, cast(new.\"%2\" as text) t").arg(ix.key, c);
-                old << QStringLiteral("select old.%1 k, cast(old.\"%2\" as text) t").arg(ix.key, c);
+                all << QStringLiteral("select %1 k, cast(\"%2\" as text) t from %3").arg(key, c, ix.table);
+                fresh << QStringLiteral("select new.%1 k, cast(new.\"%2\" as text) t").arg(key, c);
+                old << QStringLiteral("select old.%1 k, cast(old.\"%2\" as text) t").arg(key, c);
                 columns << '"' + c + '"';
+                same << QStringLiteral("o.\"%1\" is new.\"%1\"").arg(c);
             }
             const QString g = ix.table + "_grams";
-            const QString insert = QStringLiteral("insert or ignore into %1 %2;").arg(g, grams(fresh.join(" union all ")));
+            if (ix.byStockName) {
+                const QString insert =
+                    QStringLiteral("insert or ignore into %1 select gram, k from (%2)%3;")
+                        .arg(g, grams(fresh.join(" union all ")), ascii);
+                const QString unlike = QStringLiteral("not exists (select 1 from %1 o where o.名称 = new.名称 and o.id <> new.id"
+                                                      " and %2)")
+                                           .arg(ix.table, same.join(" and "));
+                for (const QString& sql :
+                     {QStringLiteral("create table %1(gram text not null, 名称 text not null, primary key(gram, 名称))"
+                                     " without rowid").arg(g),
+                      QStringLiteral("create trigger %1_ai after insert on %2 when %3 begin %4 end")
+                          .arg(g, ix.table, unlike, insert),
+                      QStringLiteral("create trigger %1_au after update of %3 on %2 when %4 begin %5 end")
+                          .arg(g, ix.table, columns.join(", "), unlike, insert),
+                      QStringLiteral("insert or ignore into %1 select gram, k from (%2)%3")
+                          .arg(g, grams(all.join(" union ")), ascii)})
+                    p.exec(sql.toUtf8().constData());
+                continue;
+            }
+            const QString insert = QStringLiteral("insert or ignore into %1 select gram, k from (%2)%3;")
+                                       .arg(g, grams(fresh.join(" union all ")), ascii);
             const QString remove = QStringLiteral("delete from %1 where id = old.%2 and gram in (select gram from (%3));")
                                        .arg(g, ix.key, grams(old.join(" union all ")));
             for (const QString& sql :
@@ -107,7 +134,8 @@ void firstOpenOfOlderFile_plain(benchmark::State& state)
                   QStringLiteral("create trigger %1_ad after delete on %2 begin %3 end").arg(g, ix.table, remove),
                   QStringLiteral("create trigger %1_au after update of %3 on %2 begin %4 %5 end")
                       .arg(g, ix.table, columns.join(", "), remove, insert),
-                  QStringLiteral("insert or ignore into %1 %2").arg(g, grams(all.join(" union all ")))})
+                  QStringLiteral("insert or ignore into %1 select gram, k from (%2)%3")
+                      .arg(g, grams(all.join(" union all ")), ascii)})
                 p.exec(sql.toUtf8().constData());
         }
         for (const char* sql : {"update yk_kcsub set 结存 = round(结存, 4) where 结存 <> round(结存, 4)",

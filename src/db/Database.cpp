@@ -195,17 +195,21 @@ QSqlQuery Database::run(const Statement& statement, QString* error, bool forward
         return QSqlQuery();
     }
     const Statement s = m_dialect.translate(statement);
-    QSqlQuery query(connection());
-    query.setForwardOnly(forwardOnly);
-    // the server prepares only queries and data changes; statements without values (schema, transactions) run as
-    // they are
-    if (m_dialect.isServer() && s.values.isEmpty()) {
-        if (!query.exec(s.sql))
+    // a statement given back prepared runs again as it is
+    QSqlQuery query = forwardOnly ? m_idle.take(s.sql) : QSqlQuery();
+    if (query.isValid() || query.lastQuery() != s.sql) {
+        query = QSqlQuery(connection());
+        query.setForwardOnly(forwardOnly);
+        // the server prepares only queries and data changes; statements without values (schema, transactions) run
+        // as they are
+        if (m_dialect.isServer() && s.values.isEmpty()) {
+            if (!query.exec(s.sql))
+                return failed(query, error);
+            return query;
+        }
+        if (!query.prepare(s.sql))
             return failed(query, error);
-        return query;
     }
-    if (!query.prepare(s.sql))
-        return failed(query, error);
     for (const QVariant& value : s.values)
         query.addBindValue(bindable(value));
     if (!query.exec())
@@ -305,8 +309,21 @@ void Database::release(QSqlQuery* query) const
         m_serverQuery = QSqlQuery();
 }
 
+void Database::giveBack(QSqlQuery&& query) const
+{
+    QSqlQuery given = std::move(query);
+    if (given.lastQuery().isEmpty())
+        return;
+    given.finish();
+    // the file's statements only, a few dozen at most (the lists' texts are the program's own)
+    if (m_dialect.isServer() || !given.isForwardOnly() || m_idle.size() >= 50)
+        return;
+    m_idle.insert(given.lastQuery(), given);
+}
+
 void Database::dropPrepared() const
 {
+    m_idle.clear();
     qDeleteAll(m_prepared);
     m_prepared.clear();
     m_serverQuery = QSqlQuery();

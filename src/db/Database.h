@@ -44,6 +44,9 @@ public:
 
     // Runs a statement; the returned query is active on success and positioned before the first row.
     QSqlQuery run(const Statement& statement, QString* error = nullptr, bool forwardOnly = true) const;
+    // Takes back a query run() returned that its reader is done with: it lets go of its rows at once, and on the
+    // file its preparation serves the next run() of the same statement (a list run again at each keystroke).
+    void giveBack(QSqlQuery&& query) const;
     bool exec(const Statement& statement, QString* error = nullptr) const;
     // Runs a writing statement and tells how many rows it changed; -1 on error.
     int changed(const Statement& statement, QString* error = nullptr) const;
@@ -85,6 +88,8 @@ private:
     Dialect m_dialect;
     mutable QHash<QString, QSqlQuery*> m_prepared;
     mutable QSqlQuery m_serverQuery;
+    // queries given back, prepared and let go, by their text
+    mutable QHash<QString, QSqlQuery> m_idle;
     DatabaseSettings m_server;
     int m_busyTimeoutMs = BusyTimeoutMs;
     bool m_inTransaction = false;

@@ -54,6 +54,8 @@ bool RecordGrid::load(Database& db, const Statement& statement, QString* error)
         m_model->setQuery(std::move(first), [&db, statement](int) { return db.run(statement, nullptr, false); },
                           RecordModel::Resume::FromStart);
     } else {
+        // the list shown so far is read no further: its statement, prepared, may serve this one
+        db.giveBack(m_model->takeQuery());
         QSqlQuery query = db.run(statement, error);
         if (!query.isActive())
             return false;

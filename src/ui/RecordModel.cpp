@@ -3,6 +3,7 @@
 #include <QSet>
 
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -77,6 +78,12 @@ void RecordModel::setQuery(QSqlQuery&& query, Rerun rerun, Resume resume)
     endResetModel();
     if (!m_atEnd && m_resume == Resume::FromRowReached)
         m_idle->start();
+}
+
+QSqlQuery RecordModel::takeQuery()
+{
+    m_idle->stop();
+    return std::exchange(m_query, QSqlQuery());
 }
 
 void RecordModel::clear()

@@ -45,6 +45,8 @@ public:
     // Takes a forward-only query that has run, and reads its first rows. Without a way to run it again, the model
     // reads the whole statement in the background.
     void setQuery(QSqlQuery&& query, Rerun rerun = {}, Resume resume = Resume::FromRowReached);
+    // Hands the statement over to be let go: the rows read so far stay, no further row is read from it.
+    QSqlQuery takeQuery();
     void clear();
     // The fields of the statement, without values.
     QSqlRecord record() const { return m_fields; }

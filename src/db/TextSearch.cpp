@@ -123,9 +123,12 @@ bool buildNameGrams(Database& db, const Index& ix, QString* error)
     QStringList same;
     for (const QString& c : ix.columns)
         same << QStringLiteral("o.\"%1\" is new.\"%1\"").arg(c);
-    const QString unlikeOthers = QStringLiteral("not exists (select 1 from %1 o where o.名称 = new.名称"
-                                                " and o.%2 <> new.%2 and %3)")
-                                     .arg(ix.table, ix.key, same.join(QStringLiteral(" and ")));
+    // looked for among the batches of its name in its store, through the batch search's index, which carries the
+    // texts compared but the barcode
+    const QString store = ix.table.startsWith(QLatin1String("yk_")) ? QStringLiteral("药库") : QStringLiteral("药房");
+    const QString unlikeOthers = QStringLiteral("not exists (select 1 from %1 o where o.%4 || '' = new.%4 || ''"
+                                                " and o.名称 = new.名称 and o.%2 <> new.%2 and %3)")
+                                     .arg(ix.table, ix.key, same.join(QStringLiteral(" and ")), store);
     const QString insertNew = QStringLiteral("insert or ignore into %1(gram, 名称) select gram, k from (%2) where %3;")
                                   .arg(grams, gramsOf(rowTexts(ix, QStringLiteral("new."))), ascii);
     QStringList tableTexts;

@@ -1,5 +1,7 @@
 #include "HospitalData.h"
 
+#include <unistd.h>
+
 #include "admin/ServerMigration.h"
 #include "support/Cluster.h"
 #include "db/DocumentSums.h"
@@ -867,6 +869,9 @@ Database& hospitalDatabase(const Statement& prepare, const Statement& prepareOnS
         // plain SQLite always works on the file, beside the program on the file or on the server
         if (!QFile::copy(source, hospitalDatabasePath()))
             qFatal("cannot copy the hospital database %s", qPrintable(source));
+        // the copy written out before anything is timed: the saves' commits would otherwise wait for the disk to
+        // take a gigabyte first, the program's (which run first) more than plain SQLite's
+        ::sync();
         if (!theHospital->open(hospitalDatabasePath(), &error) || (!prepare.isEmpty() && !theHospital->exec(prepare, &error)))
             qFatal("cannot open the hospital database: %s", qPrintable(error));
         if (benchOnServer()) {

@@ -113,34 +113,34 @@ bool ensurePositions(Database& db, QString* error)
 }
 
 // The short substrings of a batch table by stock name. Only ASCII ones: the batch searches take codes alone. A
-// batch written with the searched texts of another batch of its name adds nothing (that one's substrings are
-// there), and none is taken away when a batch goes or changes: a name found through a substring its batches no
+// text another batch of its name already holds adds nothing (that one's substrings are there), and none is taken
+// away when a batch goes or changes: a name found through a substring its batches no
 // longer hold costs one look, the search's own conditions deciding.
 bool buildNameGrams(Database& db, const Index& ix, QString* error)
 {
     const QString grams = gramsTable(ix);
     const QString& ascii = AsciiGram;
-    QStringList same;
-    for (const QString& c : ix.columns)
-        same << QStringLiteral("o.\"%1\" is new.\"%1\"").arg(c);
-    // looked for among the batches of its name in its store, through the batch search's index, which carries the
-    // texts compared but the barcode
+    // a text of a batch written adds its substrings unless another batch of its name in its store holds it in the
+    // same column, looked for through the batch search's index, which carries every compared text but the barcode
     const QString store = ix.table.startsWith(QLatin1String("yk_")) ? QStringLiteral("药库") : QStringLiteral("药房");
-    const QString unlikeOthers = QStringLiteral("not exists (select 1 from %1 o where o.%4 || '' = new.%4 || ''"
-                                                " and o.名称 = new.名称 and o.%2 <> new.%2 and %3)")
-                                     .arg(ix.table, ix.key, same.join(QStringLiteral(" and ")), store);
+    QStringList newTexts;
+    for (const QString& c : ix.columns) {
+        newTexts << QStringLiteral("select new.名称 as k, cast(new.\"%1\" as text) as t where not exists (select 1"
+                                   " from %2 o where o.%3 || '' = new.%3 || '' and o.名称 = new.名称 and o.%4 <> new.%4"
+                                   " and o.\"%1\" is new.\"%1\")")
+                        .arg(c, ix.table, store, ix.key);
+    }
     const QString insertNew = QStringLiteral("insert or ignore into %1(gram, 名称) select gram, k from (%2) where %3;")
-                                  .arg(grams, gramsOf(rowTexts(ix, QStringLiteral("new."))), ascii);
+                                  .arg(grams, gramsOf(newTexts.join(QStringLiteral(" union all "))), ascii);
     QStringList tableTexts;
     for (const QString& c : ix.columns)
         tableTexts << QStringLiteral("select 名称 as k, cast(\"%1\" as text) as t from %2").arg(c, ix.table);
     return execAll(db, {
         QStringLiteral("create table %1(gram text not null, 名称 text not null, primary key(gram, 名称)) without rowid")
             .arg(grams),
-        QStringLiteral("create trigger %1_ai after insert on %2 when %3 begin %4 end")
-            .arg(grams, ix.table, unlikeOthers, insertNew),
-        QStringLiteral("create trigger %1_au after update of %3 on %2 when %4 begin %5 end")
-            .arg(grams, ix.table, quotedList(ix.columns), unlikeOthers, insertNew),
+        QStringLiteral("create trigger %1_ai after insert on %2 begin %3 end").arg(grams, ix.table, insertNew),
+        QStringLiteral("create trigger %1_au after update of %3 on %2 begin %4 end")
+            .arg(grams, ix.table, quotedList(ix.columns), insertNew),
         // each name's distinct texts once
         QStringLiteral("insert or ignore into %1(gram, 名称) select gram, k from (%2) where %3")
             .arg(grams, gramsOf(tableTexts.join(QStringLiteral(" union "))), ascii),

@@ -66,18 +66,12 @@ QString gramsOf(const QString& texts)
     return selects.join(QStringLiteral(" union all "));
 }
 
-// What a grams table keys its substrings by: the row's key, or its stock name.
-QString gramsKey(const Index& ix)
-{
-    return ix.byStockName ? QStringLiteral("名称") : ix.key;
-}
-
 // The searched columns of one row of a trigger (`row` "new." or "old."), with the row's key.
 QString rowTexts(const Index& ix, const QString& row)
 {
     QStringList parts;
     for (const QString& c : ix.columns)
-        parts << QStringLiteral("select %1%2 as k, cast(%1\"%3\" as text) as t").arg(row, gramsKey(ix), c);
+        parts << QStringLiteral("select %1%2 as k, cast(%1\"%3\" as text) as t").arg(row, ix.key, c);
     return parts.join(QStringLiteral(" union all "));
 }
 
@@ -114,8 +108,8 @@ bool ensurePositions(Database& db, QString* error)
 
 // The short substrings of a batch table by stock name. Only ASCII ones: the batch searches take codes alone. A
 // text another batch of its name already holds adds nothing (that one's substrings are there), and none is taken
-// away when a batch goes or changes: a name found through a substring its batches no
-// longer hold costs one look, the search's own conditions deciding.
+// away when a batch goes or changes: a name found through a substring its batches no longer hold costs one look,
+// the search's own conditions deciding.
 bool buildNameGrams(Database& db, const Index& ix, QString* error)
 {
     const QString grams = gramsTable(ix);

@@ -17,6 +17,11 @@ namespace {
 const QDateTime Now(QDate(2026, 12, 12), QTime(10, 0));
 const QString Warehouse = QStringLiteral("中心药库");
 const QString Pharmacy = QStringLiteral("门诊药房");
+// Seconds of untimed saves before each save is timed, the program's as plain SQLite's: each connection then reads
+// the pages a save touches from its own cache, whichever of the two runs first
+constexpr double WarmUp = 1.0;
+// Seconds of timed saves: a save writes to the disk, whose pace varies, so each is timed over dozens of rounds
+constexpr double Timed = 3.0;
 
 PlainSqlite& plain()
 {
@@ -95,7 +100,7 @@ void saveStockIn100Lines_program(benchmark::State& state)
         round += 2;
     }
 }
-BENCHMARK(saveStockIn100Lines_program)->Unit(benchmark::kMillisecond);
+BENCHMARK(saveStockIn100Lines_program)->Unit(benchmark::kMillisecond)->MinWarmUpTime(WarmUp)->MinTime(Timed);
 
 void saveStockIn100Lines_plain(benchmark::State& state)
 {
@@ -132,7 +137,7 @@ void saveStockIn100Lines_plain(benchmark::State& state)
         round += 2;
     }
 }
-BENCHMARK(saveStockIn100Lines_plain)->Unit(benchmark::kMillisecond);
+BENCHMARK(saveStockIn100Lines_plain)->Unit(benchmark::kMillisecond)->MinWarmUpTime(WarmUp)->MinTime(Timed);
 
 // 100 warehouse batch rows in stock, a different run of them each round.
 QList<QSqlRecord> batchesInStock(Database& db, int round)
@@ -164,7 +169,7 @@ void saveIssueToPharmacy100Lines_program(benchmark::State& state)
         round += 2;
     }
 }
-BENCHMARK(saveIssueToPharmacy100Lines_program)->Unit(benchmark::kMillisecond);
+BENCHMARK(saveIssueToPharmacy100Lines_program)->Unit(benchmark::kMillisecond)->MinWarmUpTime(WarmUp)->MinTime(Timed);
 
 void saveIssueToPharmacy100Lines_plain(benchmark::State& state)
 {
@@ -212,7 +217,7 @@ void saveIssueToPharmacy100Lines_plain(benchmark::State& state)
         round += 2;
     }
 }
-BENCHMARK(saveIssueToPharmacy100Lines_plain)->Unit(benchmark::kMillisecond);
+BENCHMARK(saveIssueToPharmacy100Lines_plain)->Unit(benchmark::kMillisecond)->MinWarmUpTime(WarmUp)->MinTime(Timed);
 
 // Repricing one warehouse lot: every row of its name, number and dates, and the log row.
 QList<QSqlRecord> lotsToReprice(Database& db)
@@ -235,7 +240,7 @@ void priceAdjustment_program(benchmark::State& state)
         ++round;
     }
 }
-BENCHMARK(priceAdjustment_program)->Unit(benchmark::kMillisecond);
+BENCHMARK(priceAdjustment_program)->Unit(benchmark::kMillisecond)->MinWarmUpTime(WarmUp)->MinTime(Timed);
 
 void priceAdjustment_plain(benchmark::State& state)
 {
@@ -258,7 +263,7 @@ void priceAdjustment_plain(benchmark::State& state)
         ++round;
     }
 }
-BENCHMARK(priceAdjustment_plain)->Unit(benchmark::kMillisecond);
+BENCHMARK(priceAdjustment_plain)->Unit(benchmark::kMillisecond)->MinWarmUpTime(WarmUp)->MinTime(Timed);
 
 void nextDocumentNumber_program(benchmark::State& state)
 {

@@ -8,9 +8,26 @@
 
 #include <memory>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 QAtomicInt connectionCounter;
+
+// A connection's page cache takes its pages from the heap one by one, so the heap holds tens of megabytes of them.
+// A statement's short-lived buffers (a trigger's intermediate rows, a sorter) then sit at the heap's top, and by
+// default freeing them hands that memory back to the system, which the next statement asks for again page by page:
+// a save whose triggers run a few hundred such statements spent most of its time so. Freed memory up to a page
+// cache's size stays with the program instead.
+void keepFreedMemory()
+{
+#ifdef __GLIBC__
+    static const bool kept = mallopt(M_TRIM_THRESHOLD, Database::PageCacheKib * 1024) == 1;
+    Q_UNUSED(kept);
+#endif
+}
 
 QString unreachableText(const DatabaseSettings& settings, const QSqlError& error)
 {
@@ -108,6 +125,7 @@ bool Database::open(const QString& path, QString* error, const Schema::Progress&
             return false;
         }
         QSqlQuery(QStringLiteral("pragma cache_size = -%1").arg(PageCacheKib), db);
+        keepFreedMemory();
     }
     m_path = path;
     m_dialect = Dialect(Dialect::File);

@@ -5,6 +5,7 @@
 #include "db/DocumentSums.h"
 #include "db/LimitCounts.h"
 #include "db/StockName.h"
+#include "db/StoreSide.h"
 #include "db/TextSearch.h"
 #include "db/Transaction.h"
 #include "masterdata/InputCode.h"
@@ -103,7 +104,8 @@ QList<Table> buildTables()
 QStringList buildExtras()
 {
     QStringList s;
-    for (const QString p : {QStringLiteral("yk_"), QStringLiteral("yf_")}) {
+    for (const StoreSide side : {StoreSide::warehouse(), StoreSide::pharmacy()}) {
+        const QString p = side.prefix();
         // a document number is stored once per header table
         s << QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ix_%1rk_djh ON %1rk(单据号)").arg(p)
           << QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ix_%1ck_djh ON %1ck(单据号)").arg(p)
@@ -129,7 +131,7 @@ QStringList buildExtras()
           // (`store || ''`): the store's totals and lists keep their scan of the table
           << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1kcsub_search ON %1kcsub((%2 || ''), 名称,"
                             " (coalesce(有效期, '') = ''), 有效期, id, 拼音码, 五笔码, 自编码, 供货商, 药品编号, 药品类别)")
-                 .arg(p, p == QLatin1String("yk_") ? QStringLiteral("药库") : QStringLiteral("药房"))
+                 .arg(p, side.storeColumn())
           << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1tj_sj ON %1tj(时间)").arg(p)
           << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1tj_mc ON %1tj(名称)").arg(p);
     }

@@ -11,6 +11,11 @@ public:
     constexpr StoreSide(Kind kind = Warehouse) : m_kind(kind) {}
     static StoreSide warehouse() { return StoreSide(Warehouse); }
     static StoreSide pharmacy() { return StoreSide(Pharmacy); }
+    // the side a store's table belongs to, by its prefix: "yk_kcsub" → the warehouse
+    static StoreSide ofTable(const QString& table)
+    {
+        return table.startsWith(QLatin1String("yk_")) ? warehouse() : pharmacy();
+    }
 
     Kind kind() const { return m_kind; }
     bool isWarehouse() const { return m_kind == Warehouse; }

@@ -1,6 +1,7 @@
 #include "db/TextSearch.h"
 
 #include "db/Database.h"
+#include "db/StoreSide.h"
 
 namespace TextSearch {
 namespace {
@@ -16,9 +17,9 @@ QList<Index> buildIndexes()
     };
     // the document headers (without an id column: by their rowid, which their unique number's index keeps through
     // a VACUUM) and the price records, over the columns their query windows' quick searches look into
-    for (const char* side : {"yk_", "yf_"}) {
-        const QString p = QString::fromLatin1(side);
-        const QString store = p == QLatin1String("yk_") ? QStringLiteral("药库") : QStringLiteral("药房");
+    for (const StoreSide side : {StoreSide::warehouse(), StoreSide::pharmacy()}) {
+        const QString p = side.prefix();
+        const QString store = side.storeColumn();
         list.append({p + "rk", p + "rk_fts", {"单据号", "供货单位", store, "经办人", "操作员", "供货单号"}, "rowid", true});
         list.append({p + "ck", p + "ck_fts", {"单据号", "领货单位", store, "经办人", "操作员"}, "rowid", true});
         list.append({p + "tj", p + "tj_fts", {store, "名称", "结存", "单位", "操作员"}, "id", true});
@@ -116,7 +117,7 @@ bool buildNameGrams(Database& db, const Index& ix, QString* error)
     const QString& ascii = AsciiGram;
     // a text of a batch written adds its substrings unless another batch of its name in its store holds it in the
     // same column, looked for through the batch search's index, which carries every compared text but the barcode
-    const QString store = ix.table.startsWith(QLatin1String("yk_")) ? QStringLiteral("药库") : QStringLiteral("药房");
+    const QString store = StoreSide::ofTable(ix.table).storeColumn();
     QStringList newTexts;
     for (const QString& c : ix.columns) {
         newTexts << QStringLiteral("select new.名称 as k, cast(new.\"%1\" as text) as t where not exists (select 1"
@@ -273,13 +274,13 @@ Source byStockName(const QString& table, const QString& text)
             {t}, QStringLiteral("search.found")};
 }
 
-bool fewStockNames(Database& db, const QString& table, const QString& text)
+std::optional<Source> fewStockNames(Database& db, const QString& table, const QString& text)
 {
     // a text a hundred names hold or more is common enough for a walk to fill a first screen soon
     constexpr int Few = 100;
-    const Source names = byStockName(table, text);
+    Source names = byStockName(table, text);
     if (names.from == table || db.dialect().isServer())
-        return false;
+        return std::nullopt;
     bool ok = false;
     const int held = db.value({QStringLiteral("select count(*) from (select 1 from %1 where gram = lower(?) limit %2)")
                                    .arg(gramsTable(*indexOf(table)))
@@ -287,7 +288,9 @@ bool fewStockNames(Database& db, const QString& table, const QString& text)
                                names.values},
                               nullptr, &ok)
                          .toInt();
-    return ok && held < Few;
+    if (!ok || held >= Few)
+        return std::nullopt;
+    return names;
 }
 
 } // namespace TextSearch

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 class Database;
 
 // Substring search over the code columns of the catalogue and the batch tables, and over the quick-searched
@@ -68,8 +70,8 @@ Source source(const QString& table, const QStringList& columns, const QString& t
 // through the names holding it, `order` naming the stock name so the rows come by name without a sort; any other
 // text reads the table itself (`order` is its 名称).
 Source byStockName(const QString& table, const QString& text);
-// Whether byStockName() reads the table through few names for `text` (on the file): their rows are then fewer to
+// byStockName() for `text` when it reads the table through few names (on the file): their rows are then fewer to
 // read and put in the table's own order than the rows a walk of the table reads before its first screen fills.
-bool fewStockNames(Database& db, const QString& table, const QString& text);
+std::optional<Source> fewStockNames(Database& db, const QString& table, const QString& text);
 
 } // namespace TextSearch

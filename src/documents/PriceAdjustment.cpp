@@ -54,10 +54,9 @@ Statement PriceAdjustment::search(const QString& text) const
     const QString columns = QStringLiteral("select 名称, 结存, 零售价, 批号, 生产期, 有效期, 拼音码, 五笔码, 自编码, 单位, %1, id from ")
                                 .arg(m_side.storeColumn());
     // a letter or two that few stock names hold: their batches, in the order of the table as its walk lists them
-    if (TextSearch::fewStockNames(m_db, table, text)) {
-        const TextSearch::Source names = TextSearch::byStockName(table, text);
-        return {columns + names.from + QStringLiteral(" where ") + codes.sql + QStringLiteral(" order by %1.id").arg(table),
-                names.values + codes.values};
+    if (const auto names = TextSearch::fewStockNames(m_db, table, text)) {
+        return {columns + names->from + QStringLiteral(" where ") + codes.sql + QStringLiteral(" order by %1.id").arg(table),
+                names->values + codes.values};
     }
     const Statement condition =
         TextSearch::narrowed(codes, table, {"拼音码", "五笔码", "自编码", "条形码"}, text);

@@ -38,13 +38,13 @@ std::optional<StockQuery> quickSearch(Database& db, StoreSide side, const QStrin
 {
     const QString table = side.table("kcsub");
     const auto codes = codeCondition(side, text);
-    if (!codes || !TextSearch::fewStockNames(db, table, text))
+    const auto names = codes ? TextSearch::fewStockNames(db, table, text) : std::nullopt;
+    if (!names)
         return quickSearch(side, text);
     // the batches of the few names, in the order of the table as its walk lists them, the totals summed in it
-    const TextSearch::Source names = TextSearch::byStockName(table, text);
     const QString rows = QStringLiteral("select %1.* from %2 where 结存<>0 and (%3) order by %1.id")
-                             .arg(table, names.from, codes->sql);
-    const QVariantList values = names.values + codes->values;
+                             .arg(table, names->from, codes->sql);
+    const QVariantList values = names->values + codes->values;
     return StockQuery{{rows, values}, {TotalsColumns.arg('(' + rows + QStringLiteral(") as listed")), values}};
 }
 

@@ -3,6 +3,7 @@
 #include "HospitalData.h"
 #include "PlainSqlite.h"
 #include "db/Database.h"
+#include "db/StockName.h"
 #include "documents/DocumentNumber.h"
 #include "documents/NumberText.h"
 #include "documents/PriceAdjustment.h"
@@ -65,10 +66,11 @@ void raisePlain(PlainSqlite& p, StoreSide side, const QString& store, const Docu
                                       l.retailPrice, l.batch, l.produced, l.expires})
         > 0)
         return;
-    const QStringList parts = l.stockName.split('\\');
-    sqlite3_stmt* d = p.run("select 拼音码, 五笔码, 自编码, 药品编号, 供货商, 药品类别, 条形码 from jb_yp"
-                            " where 名称 = ? and 规格 = ? order by id limit 1",
-                            {parts.value(0), parts.value(1)});
+    static const QByteArray codesOfDrug = QStringLiteral("select 拼音码, 五笔码, 自编码, 药品编号, 供货商, 药品类别, 条形码"
+                                                         " from jb_yp where %1 = ? order by id limit 1")
+                                              .arg(StockName::expression())
+                                              .toUtf8();
+    sqlite3_stmt* d = p.run(codesOfDrug.constData(), {l.stockName});
     QVariantList codes;
     for (int c = 0; c < 7; ++c)
         codes << PlainSqlite::text(d, c);
@@ -108,6 +110,8 @@ void saveStockIn100Lines_plain(benchmark::State& state)
     PlainSqlite& p = plain();
     int round = 1;
     const QString time = Now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QByteArray supplierOfDrug =
+        QStringLiteral("select 供货商 from jb_yp where %1 = ? order by id limit 1").arg(StockName::expression()).toUtf8();
     for (auto _ : state) {
         state.PauseTiming();
         const QList<DocumentLine> lines = purchase(db, round);
@@ -116,9 +120,7 @@ void saveStockIn100Lines_plain(benchmark::State& state)
         p.exec("begin immediate");
         p.run("select 1 from yk_rk where 单据号 = ?", {number});
         for (const DocumentLine& l : lines) {
-            const QStringList parts = l.stockName.split('\\');
-            sqlite3_stmt* drug = p.run("select 供货商 from jb_yp where 名称 = ? and 规格 = ? order by id limit 1",
-                                       {parts.value(0), parts.value(1)});
+            sqlite3_stmt* drug = p.run(supplierOfDrug.constData(), {l.stockName});
             const QString supplier = p.hasRow() ? PlainSqlite::text(drug, 0) : QString();
             p.run("insert into jb_ghsfk(名称, 实进价, 数量, 小计, 入库时间, 单位, 供货商) values(?, ?, ?, ?, ?, ?, ?)",
                   {l.stockName, l.purchasePrice, l.quantity, l.purchasePrice * l.quantity, time, l.unit, supplier});

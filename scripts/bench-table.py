@@ -58,7 +58,7 @@ def run(folder, keep):
                 continue
             unit = UNITS[b.get("time_unit", "ns")]
             ms = (b["real_time"] * unit, b["cpu_time"] * unit)
-            name = re.sub(r"/(iterations|min_time|real_time):[^/]*", "", b["name"])
+            name = re.sub(r"/(iterations|min_time|min_warmup_time|min warmup time|real_time):[^/]*", "", b["name"])
             # pairs are named X_program / X_plain, or X / XPlain (arguments may follow after a slash)
             base, slash, args = name.partition("/")
             action, _, side = base.rpartition("_")

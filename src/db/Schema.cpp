@@ -151,9 +151,11 @@ QStringList buildExtras()
 QStringList buildRetired()
 {
     QStringList names{QStringLiteral("ix_jb_ghsfk_sffk")};
-    for (const QString p : {QStringLiteral("yk_"), QStringLiteral("yf_")})
+    for (const StoreSide side : {StoreSide::warehouse(), StoreSide::pharmacy()}) {
+        const QString p = side.prefix();
         names << QStringLiteral("ix_%1kcsub_mc").arg(p) << QStringLiteral("ix_%1kcsub_pick").arg(p)
               << QStringLiteral("ix_%1kcsub_order").arg(p);
+    }
     return names;
 }
 

@@ -1,4 +1,5 @@
 #include "HospitalData.h"
+#include "masterdata/FirstRunContent.h"
 
 #include <unistd.h>
 
@@ -731,7 +732,7 @@ bool makeHospitalDatabase(const QString& path, const HospitalScale& scale, Hospi
     QDir().mkpath(QFileInfo(path).absolutePath());
     HospitalCounts made;
     {
-        Database db;
+        Database db{firstRunContent()};
         if (!db.open(path, error))
             return false;
         Generator generator(db, scale, made);
@@ -749,7 +750,7 @@ bool makeHospitalDatabase(const QString& path, const HospitalScale& scale, Hospi
     }
     if (progress)
         progress(QStringLiteral("older file: %1").arg(older));
-    Database db;
+    Database db{firstRunContent()};
     if (!db.open(path, error))
         return false;
     if (progress)

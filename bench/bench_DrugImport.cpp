@@ -1,5 +1,6 @@
 // The catalogue import at hospital scale: a 20,000-row spreadsheet into a 20,000-drug catalogue.
 #include "HospitalData.h"
+#include "masterdata/FirstRunContent.h"
 #include "db/Database.h"
 #include "masterdata/DrugImport.h"
 #include "masterdata/TableFile.h"
@@ -39,7 +40,7 @@ void importSupplierList(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir dir;
-        Database db;
+        Database db{firstRunContent()};
         QString error;
         // a hospital's catalogue of 20,000 drugs, among them those every tenth row of the list repeats
         const Statement catalogue{

@@ -1,5 +1,6 @@
 // Input codes and the next drug number at hospital scale (a 20,000-drug catalogue).
 #include "HospitalData.h"
+#include "masterdata/FirstRunContent.h"
 #include "db/Database.h"
 #include "db/Transaction.h"
 #include "masterdata/DrugNumbering.h"
@@ -28,7 +29,7 @@ BENCHMARK(codesOfOneName);
 void nextDrugNumber(benchmark::State& state)
 {
     QTemporaryDir dir;
-    Database db;
+    Database db{firstRunContent()};
     QString error;
     if (!db.open(dir.filePath("d.mdb"), &error)) {
         state.SkipWithError(qPrintable(error));

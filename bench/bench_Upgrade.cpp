@@ -3,6 +3,7 @@
 // the same stock), and the opening of a file that needs nothing. The saves of the first session after an upgrade
 // are bench_Saves run on the older file (see scripts/bench-table.py).
 #include "HospitalData.h"
+#include "masterdata/FirstRunContent.h"
 #include "PlainSqlite.h"
 #include "db/TextSearch.h"
 #include "ui/UpgradeProgress.h"
@@ -31,7 +32,7 @@ void firstOpenOfOlderFile_program(benchmark::State& state)
         const QString path = copyOf(olderHospitalFile(hospitalDataFile()), dir);
         state.ResumeTiming();
         UpgradeProgress upgrade;
-        Database db;
+        Database db{firstRunContent()};
         QString error;
         if (!db.open(path, &error, upgrade.reporter()))
             state.SkipWithError(qPrintable(error));
@@ -152,7 +153,7 @@ void openUpgradedFile_program(benchmark::State& state)
     const QString path = copyOf(hospitalDataFile(), dir);
     for (auto _ : state) {
         UpgradeProgress upgrade;
-        Database db;
+        Database db{firstRunContent()};
         QString error;
         if (!db.open(path, &error, upgrade.reporter()) || upgrade.wasShown())
             state.SkipWithError("the upgraded file was upgraded again");

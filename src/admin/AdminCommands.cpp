@@ -1,4 +1,6 @@
-#include "app/CommandWindows.h"
+#include "admin/AdminCommands.h"
+
+#include "core/CommandWindows.h"
 
 #include "admin/BackupWindow.h"
 #include "admin/InitialisationWindow.h"

@@ -2,7 +2,7 @@
 
 #include "admin/DatabaseBackup.h"
 #include "admin/MigrationWindow.h"
-#include "app/AppContext.h"
+#include "core/AppContext.h"
 #include "ui/Messages.h"
 #include "ui/ProgressWindow.h"
 #include "ui/RecordModel.h"

@@ -19,15 +19,6 @@ constexpr int StepPages = 256;
 // How often a source briefly locked by another program is tried again before the copy gives up.
 constexpr int BusyRetries = 100;
 
-QByteArray fileName(const QString& path)
-{
-#ifdef Q_OS_WIN
-    return QDir::toNativeSeparators(path).toUtf8();
-#else
-    return QFile::encodeName(path);
-#endif
-}
-
 sqlite3* handleOf(const Database& db)
 {
     if (!db.isOpen())
@@ -54,7 +45,7 @@ class SqliteFile
 public:
     SqliteFile(const QString& path, int flags)
     {
-        m_status = sqlite3_open_v2(fileName(path).constData(), &m_handle, flags, nullptr);
+        m_status = sqlite3_open_v2(nativeFileName(path).constData(), &m_handle, flags, nullptr);
     }
     ~SqliteFile() { close(); }
     SqliteFile(const SqliteFile&) = delete;
@@ -234,36 +225,6 @@ void removeDatabaseFile(const QString& path)
 
 } // namespace
 
-const QStringList& requiredTables()
-{
-    static const QStringList tables{"Public_User", "Public_UserInfo", "jb_yp",   "jb_ykf",  "yk_rk",
-                                    "yk_rkyp",     "yk_kcsub",        "yf_rk",   "yf_rkyp", "yf_kcsub"};
-    return tables;
-}
-
-bool replaceFile(const QString& from, const QString& to, QString* error)
-{
-    std::error_code failure;
-    std::filesystem::rename(std::filesystem::path(fileName(from).toStdString()),
-                            std::filesystem::path(fileName(to).toStdString()), failure);
-    if (!failure)
-        return true;
-    if (error)
-        *error = QStringLiteral("无法写入文件：%1（%2）")
-                     .arg(QDir::toNativeSeparators(to), QString::fromLocal8Bit(failure.message().c_str()));
-    return false;
-}
-
-QString backupFileName(const Database& db)
-{
-    return db.dialect().isServer() ? QStringLiteral("d.dump") : QStringLiteral("d.mdb");
-}
-
-QString datedBackupFolder(const QString& dataDir, const QDate& today)
-{
-    return QDir(dataDir).filePath(QStringLiteral("dbbak/") + today.toString(QStringLiteral("yyyy-MM-dd"))) + '/';
-}
-
 bool backupDatabase(Database& db, const QString& targetFile, QString* error, const CopyProgress& progress)
 {
     if (db.dialect().isServer())
@@ -378,7 +339,7 @@ RestoreOutcome restoreDatabase(Database& db, const QString& sourceFile, QString*
     }
     // 3. what an older file lacks is added on the copy, never on the live database
     {
-        Database candidate;
+        Database candidate{db.firstRun()};
         QString problem;
         if (!candidate.open(staged, &problem, upgrade))
             return fail(RestoreOutcome::Unusable, notOurs + QStringLiteral("（%1）").arg(problem));

@@ -1,7 +1,7 @@
 #include "admin/InitialisationWindow.h"
 
 #include "admin/DataInitialisation.h"
-#include "app/AppContext.h"
+#include "core/AppContext.h"
 #include "ui/Messages.h"
 
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 #include "admin/MigrationWindow.h"
 
 #include "admin/ServerMigration.h"
-#include "app/AppContext.h"
-#include "app/DatabaseStart.h"
+#include "core/AppContext.h"
+#include "core/ProgramDatabase.h"
 #include "ui/Messages.h"
 #include "ui/ProgressWindow.h"
 

@@ -1,6 +1,6 @@
 #include "admin/Operators.h"
 
-#include "app/Password.h"
+#include "core/Password.h"
 #include "db/Database.h"
 
 namespace {

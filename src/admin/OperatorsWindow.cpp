@@ -1,7 +1,7 @@
 #include "admin/OperatorsWindow.h"
 
-#include "app/AppContext.h"
-#include "app/Password.h"
+#include "core/AppContext.h"
+#include "core/Password.h"
 #include "ui/Messages.h"
 #include "ui/RecordGrid.h"
 #include "ui/WindowKeys.h"

@@ -1,6 +1,6 @@
 #include "admin/OrganisationDialog.h"
 
-#include "app/AppContext.h"
+#include "core/AppContext.h"
 #include "ui/Messages.h"
 #include "ui/WindowKeys.h"
 

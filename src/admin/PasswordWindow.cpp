@@ -1,7 +1,7 @@
 #include "admin/PasswordWindow.h"
 
-#include "app/AppContext.h"
-#include "app/Login.h"
+#include "core/AppContext.h"
+#include "admin/Login.h"
 #include "ui/Messages.h"
 #include "ui/WindowKeys.h"
 

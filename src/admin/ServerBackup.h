@@ -1,6 +1,6 @@
 #pragma once
 
-#include "admin/DatabaseBackup.h"
+#include "admin/BackupFile.h"
 #include "db/DatabaseSettings.h"
 
 #include <QProcessEnvironment>

@@ -3,6 +3,7 @@
 #include "db/Database.h"
 #include "db/Schema.h"
 #include "db/Transaction.h"
+#include "masterdata/FirstRunContent.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -155,7 +156,7 @@ bool migrate(const QString& sourceFile, const DatabaseSettings& target, QString*
         return fail(QStringLiteral("%1 不是本系统的数据库（缺少数据表：%2）")
                         .arg(QDir::toNativeSeparators(sourceFile), missing.join(QStringLiteral("、"))));
 
-    Database server;
+    Database server{firstRunContent()};
     QString problem;
     if (!server.openServer(target, &problem))
         return fail(problem);

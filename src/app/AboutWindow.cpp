@@ -1,6 +1,6 @@
 #include "app/AboutWindow.h"
 
-#include "app/AppContext.h"
+#include "core/AppContext.h"
 #include "app/DatabaseStart.h"
 #include "app/Version.h"
 #include "printing/ReportKinds.h"

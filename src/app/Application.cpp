@@ -1,10 +1,12 @@
 #include "app/Application.h"
 
 #include "admin/ServerMigration.h"
+#include "masterdata/FirstRunContent.h"
 #include "app/AboutWindow.h"
 #include "app/Accessibility.h"
-#include "app/AppContext.h"
+#include "core/AppContext.h"
 #include "app/DatabaseStart.h"
+#include "app/AppCommands.h"
 #include "app/MainWindow.h"
 #include "app/Version.h"
 #include "ui/Messages.h"
@@ -101,7 +103,7 @@ int answerTheTerminal(int argc, char* argv[])
     describeOptions(options);
     options.process(app); // help and version end here
 
-    Database db;
+    Database db{firstRunContent()};
     Session session;
     SystemControl system;
     AppContext ctx{db, session, ProgramFolders::ofRunningProgram(), system};
@@ -136,7 +138,7 @@ int runApplication(int argc, char* argv[])
     options.process(app); // refuses options it does not know
     installAccessibilityIds(app);
 
-    Database db;
+    Database db{firstRunContent()};
     Session session;
     SystemControl system;
     AppContext ctx{db, session, ProgramFolders::ofRunningProgram(), system};

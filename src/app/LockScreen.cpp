@@ -1,7 +1,7 @@
 #include "app/LockScreen.h"
 
-#include "app/AppContext.h"
-#include "app/Login.h"
+#include "core/AppContext.h"
+#include "admin/Login.h"
 #include "ui/Messages.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "app/LoginWindow.h"
 
-#include "app/AppContext.h"
+#include "core/AppContext.h"
 #include "ui/Messages.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Login.h"
+#include "admin/Login.h"
 
 #include "ui/ButtonsOnlyDialog.h"
 

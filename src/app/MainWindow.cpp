@@ -1,10 +1,10 @@
 #include "app/MainWindow.h"
 
-#include "app/AppContext.h"
+#include "core/AppContext.h"
 #include "app/Icons.h"
-#include "app/Login.h"
+#include "admin/Login.h"
 #include "app/LoginWindow.h"
-#include "app/Password.h"
+#include "core/Password.h"
 #include "app/Skins.h"
 #include "ui/Messages.h"
 #include "views/ExpiryAlert.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/CommandTable.h"
-#include "app/CommandWindows.h"
+#include "core/CommandTable.h"
+#include "core/CommandWindows.h"
 
 #include <QDate>
 #include <QHash>

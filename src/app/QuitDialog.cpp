@@ -2,7 +2,7 @@
 
 #include "admin/BackupWindow.h"
 #include "admin/DatabaseBackup.h"
-#include "app/AppContext.h"
+#include "core/AppContext.h"
 #include "ui/Messages.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "app/SkinChooser.h"
 
-#include "app/AppContext.h"
+#include "core/AppContext.h"
 #include "ui/Messages.h"
 
 #include <QHBoxLayout>

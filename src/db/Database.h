@@ -2,7 +2,7 @@
 
 #include "db/DatabaseSettings.h"
 #include "db/Dialect.h"
-#include "db/Schema.h"
+#include "db/SchemaTypes.h"
 #include "db/Statement.h"
 
 #include <QHash>
@@ -15,7 +15,8 @@
 class Database
 {
 public:
-    Database();
+    // `firstRun` is what a database without an operator gets on opening (see Schema::FirstRun).
+    explicit Database(Schema::FirstRun firstRun = {});
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -26,6 +27,8 @@ public:
     // How much of the file a connection keeps in memory (KiB): a large hospital's database nears a gigabyte, and
     // the pages a search, a view or a save reads again then come from memory rather than from the file.
     static constexpr int PageCacheKib = 65536;
+
+    const Schema::FirstRun& firstRun() const { return m_firstRun; }
 
     // Opens the file, creating it with the full schema and the first-run content when it does not exist;
     // an existing file is opened as it is and only gets what its schema lacks (and its first-run content when
@@ -69,6 +72,9 @@ public:
     QString connectionName() const { return m_name; }
 
 private:
+    // The connection alone, without the schema's work (DatabaseOpening.cpp adds it).
+    bool connectFile(const QString& path, QString* error);
+    bool connectServer(const DatabaseSettings& settings, QString* error);
     // Runs a statement that is read to its end at once (exec, changed, records, value, hasRows) on a query
     // prepared once per SQL text for the life of the connection: a save repeating the same statements for each of
     // its lines does not compile them again. Null on error. The caller finishes the query before returning.
@@ -91,10 +97,8 @@ private:
     // queries given back, prepared and let go, by their text
     mutable QHash<QString, QSqlQuery> m_idle;
     DatabaseSettings m_server;
+    Schema::FirstRun m_firstRun;
     int m_busyTimeoutMs = BusyTimeoutMs;
     bool m_inTransaction = false;
     mutable bool m_lost = false;
 };
-
-// The error as the operator should read it: in Chinese, saying what became of the work.
-QString errorText(const QSqlError& error);

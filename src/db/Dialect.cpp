@@ -1,7 +1,5 @@
 #include "db/Dialect.h"
 
-#include "db/Database.h"
-
 #include <QRegularExpression>
 
 namespace {
@@ -289,4 +287,45 @@ bool connectionLost(const QSqlError& error)
     const QString code = error.nativeErrorCode();
     return code.isEmpty() || code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01")
            || code == QLatin1String("57P02") || code == QLatin1String("57P03");
+}
+
+QString errorText(const QSqlError& error)
+{
+    // the operator reads what went wrong and what became of the work in Chinese; the driver's own text only
+    // accompanies faults that have no plain explanation
+    bool isNumber = false;
+    const int code = error.nativeErrorCode().toInt(&isNumber) & 0xff;
+    const QString unchanged = QStringLiteral("本次操作没有完成，数据库中已有的数据没有改变。");
+    if (isNumber) {
+        switch (code) {
+        case 5: // busy
+        case 6: // locked
+            return QStringLiteral("数据库正忙：另一个程序或另一台电脑正在使用数据库，等待超时。") + unchanged
+                   + QStringLiteral("请稍后再试。");
+        case 13: // full
+            return QStringLiteral("磁盘空间已满，无法写入数据库。") + unchanged
+                   + QStringLiteral("请清理磁盘空间后再试。");
+        case 3: // permission
+        case 8: // read-only
+            return QStringLiteral("数据库文件是只读的（或没有写入权限），无法写入。") + unchanged
+                   + QStringLiteral("请检查 d.mdb 和程序目录的权限。");
+        case 14: // cannot open
+            return QStringLiteral("无法打开或创建数据库文件，请检查文件所在的文件夹是否存在、是否允许写入。") + unchanged;
+        case 10: // disk i/o
+            // also what a file that stopped being writable while open gives
+            return QStringLiteral("读写数据库文件时出错：磁盘故障，或者文件已不允许写入。") + unchanged;
+        case 11: // corrupt
+        case 26: // not a database
+            return QStringLiteral("数据库文件已损坏，或者不是本系统的数据库文件。");
+        case 19: // constraint: the database's own wording; a trigger's raise() carries a message of ours
+            if (error.databaseText().contains(QStringLiteral("constraint failed")))
+                return QStringLiteral("要保存的数据与数据库中已有的数据冲突（例如单据号重复）。") + unchanged;
+            return error.databaseText().trimmed();
+        default:
+            break;
+        }
+    }
+    const QString text = error.databaseText().trimmed();
+    return QStringLiteral("数据库操作失败。") + unchanged + QStringLiteral("\n（%1）")
+        .arg(text.isEmpty() ? error.text().trimmed() : text);
 }

@@ -61,3 +61,6 @@ QString serverErrorText(const QSqlError& error);
 // Whether the server's error says the connection broke: the server ending it (shut down, the session
 // terminated) or the client library finding it gone, which gives no SQLSTATE of the server's.
 bool connectionLost(const QSqlError& error);
+
+// A file's error as the operator should read it: in Chinese, saying what became of the work.
+QString errorText(const QSqlError& error);

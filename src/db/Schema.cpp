@@ -1,6 +1,5 @@
 #include "db/Schema.h"
 
-#include "app/Password.h"
 #include "db/Database.h"
 #include "db/DocumentSums.h"
 #include "db/LimitCounts.h"
@@ -8,7 +7,6 @@
 #include "db/StoreSide.h"
 #include "db/TextSearch.h"
 #include "db/Transaction.h"
-#include "masterdata/InputCode.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
@@ -421,19 +419,25 @@ bool roundStock(Database& db, QString* error)
 
 bool seedFirstRun(Database& db, QString* error)
 {
+    const FirstRun& content = db.firstRun();
+    if (!content.isComplete()) {
+        if (error)
+            *error = QStringLiteral("数据库中还没有操作员，而程序没有交给它管理员的口令与输入码，无法建立首次使用的内容。");
+        return false;
+    }
     const QList<Statement> seed{
         {"INSERT INTO Public_User(bh, mz, pwd, qx, tsqx, dayworm) VALUES(?, ?, ?, ?, ?, 0)",
-         {"1000", "管理员", passwordDigest(QString()), QString(45, '1'), "000"}},
+         {"1000", "管理员", content.administratorDigest, QString(45, '1'), "000"}},
         {"INSERT INTO jb_ypbh(编号字母, 编号规则, 用户设定) VALUES('', '10001', '否')", {}},
     };
     for (const Statement& s : seed) {
         if (!db.exec(s, error))
             return false;
     }
-    // The types, units and stores an operator starts with; their codes come from the input-code tables.
+    // The types, units and stores an operator starts with, with the input codes handed in.
     auto insertNamed = [&](const QString& sql, const QString& name, const QVariantList& more) {
-        const InputCodes codes = inputCodesOf(name);
-        return db.exec({sql, QVariantList{name, codes.pinyin, codes.wubi} + more}, error);
+        const auto [pinyin, wubi] = content.inputCodes(name);
+        return db.exec({sql, QVariantList{name, pinyin, wubi} + more}, error);
     };
     for (const char* name : {"西药", "中成药", "中草药", "卫生材料"}) {
         if (!insertNamed("INSERT INTO jb_lx(jldw, py, wb) VALUES(?, ?, ?)", name, {}))

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "db/SchemaTypes.h"
+
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 class Database;
 
@@ -26,11 +27,6 @@ const QList<Table>& tables();
 const QStringList& extras();
 // The names of indexes earlier versions made and extras() replaces; dropped where found.
 const QStringList& retiredIndexes();
-
-// Hears the one-time work of opening an existing file that lacks indexes, search indexes, document sums or limit
-// counts, or whose stock was never rounded: `done` of `total` steps, once before the first step and after each. Not
-// called for a new file or one that lacks nothing.
-using Progress = std::function<void(int done, int total)>;
 
 // The stamp of the structure this program makes (tables, columns, indexes, search indexes, sums and limit count
 // tables), kept in the file's user_version once it has all of it; 0 marks a file from before the stamps.

@@ -1,4 +1,6 @@
-#include "app/CommandWindows.h"
+#include "documents/DocumentCommands.h"
+
+#include "core/CommandWindows.h"
 #include "documents/PriceAdjustmentWindow.h"
 #include "documents/StockInWindow.h"
 #include "documents/StockOutWindow.h"

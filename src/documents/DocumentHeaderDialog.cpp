@@ -1,6 +1,6 @@
 #include "documents/DocumentHeaderDialog.h"
 
-#include "app/AppContext.h"
+#include "core/AppContext.h"
 #include "documents/PartyPickList.h"
 #include "ui/Messages.h"
 #include "ui/WindowKeys.h"

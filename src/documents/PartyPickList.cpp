@@ -1,6 +1,6 @@
 #include "documents/PartyPickList.h"
 
-#include "app/AppContext.h"
+#include "core/AppContext.h"
 #include "documents/SupplierEditing.h"
 #include "ui/Messages.h"
 #include "ui/RecordGrid.h"

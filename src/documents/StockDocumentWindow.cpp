@@ -1,6 +1,6 @@
 #include "documents/StockDocumentWindow.h"
 
-#include "app/AppContext.h"
+#include "core/AppContext.h"
 #include "documents/DocumentHeaderDialog.h"
 #include "documents/DocumentNumber.h"
 #include "documents/NumberText.h"

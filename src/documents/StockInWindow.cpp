@@ -1,6 +1,6 @@
 #include "documents/StockInWindow.h"
 
-#include "app/AppContext.h"
+#include "core/AppContext.h"
 #include "documents/NumberText.h"
 #include "ui/Messages.h"
 

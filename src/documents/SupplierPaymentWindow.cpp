@@ -1,6 +1,6 @@
 #include "documents/SupplierPaymentWindow.h"
 
-#include "app/AppContext.h"
+#include "core/AppContext.h"
 #include "ui/ChoiceList.h"
 #include "ui/Messages.h"
 #include "ui/PeriodSelector.h"

@@ -1,8 +1,8 @@
 #include "masterdata/Dictionary.h"
 
-#include "app/AppContext.h"
+#include "core/AppContext.h"
 #include "db/Database.h"
-#include "masterdata/Suppliers.h"
+#include "masterdata/SupplierRefresh.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "masterdata/DictionaryEditor.h"
 
-#include "app/AppContext.h"
+#include "core/AppContext.h"
 #include "masterdata/InputCodeFill.h"
 #include "ui/FieldOrder.h"
 #include "ui/Messages.h"

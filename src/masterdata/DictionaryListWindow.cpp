@@ -1,6 +1,6 @@
 #include "masterdata/DictionaryListWindow.h"
 
-#include "app/AppContext.h"
+#include "core/AppContext.h"
 #include "masterdata/DictionaryEditor.h"
 #include "ui/Messages.h"
 #include "ui/QuickSearchBar.h"

@@ -1,6 +1,6 @@
 #include "masterdata/DrugEditor.h"
 
-#include "app/AppContext.h"
+#include "core/AppContext.h"
 #include "masterdata/DictionaryListWindow.h"
 #include "masterdata/DrugNumbering.h"
 #include "masterdata/InputCodeFill.h"

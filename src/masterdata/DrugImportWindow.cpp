@@ -1,6 +1,6 @@
 #include "masterdata/DrugImportWindow.h"
 
-#include "app/AppContext.h"
+#include "core/AppContext.h"
 #include "ui/Messages.h"
 #include "ui/WindowKeys.h"
 

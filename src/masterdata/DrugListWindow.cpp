@@ -1,6 +1,6 @@
 #include "masterdata/DrugListWindow.h"
 
-#include "app/AppContext.h"
+#include "core/AppContext.h"
 #include "masterdata/DrugEditor.h"
 #include "masterdata/DrugImportWindow.h"
 #include "printing/PrintTools.h"

@@ -1,4 +1,6 @@
-#include "app/CommandWindows.h"
+#include "masterdata/MasterDataCommands.h"
+
+#include "core/CommandWindows.h"
 #include "masterdata/DictionaryListWindow.h"
 #include "masterdata/DrugListWindow.h"
 #include "masterdata/DrugNumberingWindow.h"

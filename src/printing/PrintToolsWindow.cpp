@@ -1,7 +1,7 @@
 #include "printing/PrintToolsWindow.h"
 
-#include "app/AppContext.h"
-#include "app/Password.h"
+#include "core/AppContext.h"
+#include "core/Password.h"
 #include "printing/DataExport.h"
 #include "printing/PrintTools.h"
 #include "printing/ReportDesigner.h"

@@ -1,6 +1,6 @@
 #include "printing/ReportData.h"
 
-#include "app/Session.h"
+#include "core/Session.h"
 #include "db/Database.h"
 
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
 #include "queries/DocumentAdvancedQuery.h"
 
-#include "app/AppContext.h"
+#include "core/AppContext.h"
 #include "documents/PartyPickList.h"
 #include "ui/ChoiceList.h"
 #include "ui/PeriodSelector.h"

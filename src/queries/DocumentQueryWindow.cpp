@@ -1,6 +1,6 @@
 #include "queries/DocumentQueryWindow.h"
 
-#include "app/AppContext.h"
+#include "core/AppContext.h"
 #include "printing/PrintTools.h"
 #include "queries/DocumentAdvancedQuery.h"
 #include "ui/Messages.h"

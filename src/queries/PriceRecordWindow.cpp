@@ -1,6 +1,6 @@
 #include "queries/PriceRecordWindow.h"
 
-#include "app/AppContext.h"
+#include "core/AppContext.h"
 #include "printing/PrintTools.h"
 #include "queries/CriteriaPanel.h"
 #include "queries/DocumentQuery.h"

@@ -1,4 +1,6 @@
-#include "app/CommandWindows.h"
+#include "queries/QueryCommands.h"
+
+#include "core/CommandWindows.h"
 #include "queries/DocumentQueryWindow.h"
 #include "queries/PriceRecordWindow.h"
 #include "queries/StatisticsWindow.h"

@@ -1,6 +1,6 @@
 #include "queries/StatisticsWindow.h"
 
-#include "app/AppContext.h"
+#include "core/AppContext.h"
 #include "documents/PartyPickList.h"
 #include "printing/PrintTools.h"
 #include "queries/CriteriaPanel.h"

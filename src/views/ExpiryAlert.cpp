@@ -1,8 +1,8 @@
 #include "views/ExpiryAlert.h"
 
-#include "app/AppContext.h"
-#include "app/CommandTable.h"
-#include "app/Password.h"
+#include "core/AppContext.h"
+#include "core/CommandTable.h"
+#include "core/Password.h"
 #include "views/ExpiryView.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "views/StockCardWindow.h"
 
-#include "app/AppContext.h"
+#include "core/AppContext.h"
 #include "documents/StockIn.h"
 #include "documents/StockRule.h"
 #include "printing/PrintTools.h"

@@ -1,6 +1,6 @@
 #include "views/StockLimitWindow.h"
 
-#include "app/AppContext.h"
+#include "core/AppContext.h"
 #include "printing/PrintTools.h"
 #include "ui/Messages.h"
 #include "ui/QuickSearchBar.h"

@@ -1,6 +1,6 @@
 #include "views/StockQueryDialog.h"
 
-#include "app/AppContext.h"
+#include "core/AppContext.h"
 #include "documents/PartyPickList.h"
 #include "ui/ChoiceList.h"
 #include "ui/WindowKeys.h"

@@ -1,4 +1,6 @@
-#include "app/CommandWindows.h"
+#include "views/ViewCommands.h"
+
+#include "core/CommandWindows.h"
 #include "views/ExpiryWindow.h"
 #include "views/StockCardWindow.h"
 #include "views/StockLimitWindow.h"

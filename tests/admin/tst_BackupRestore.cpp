@@ -1,5 +1,7 @@
 #include "admin/DatabaseBackup.h"
-#include "app/CommandTable.h"
+#include "masterdata/FirstRunContent.h"
+#include "core/CommandTable.h"
+#include "app/AppCommands.h"
 #include "app/MainWindow.h"
 #include "db/TextSearch.h"
 #include "support/Fixtures.h"
@@ -186,7 +188,7 @@ void TstBackupRestore::backupThenRestoreWhileTheProgramRuns()
         runCommand(again, window, "N016", 1);
         checkClean(again);
     }
-    Database backup;
+    Database backup{firstRunContent()};
     QString error;
     QVERIFY2(backup.open(copy, &error), qPrintable(error));
     QCOMPARE(manufacturers(backup), (QStringList{"备份前的厂商", "恢复后新增"}));
@@ -439,7 +441,7 @@ void TstBackupRestore::anOlderFileGetsWhatItLacks()
     QVERIFY(QDir().mkpath(QFileInfo(copy).path()));
     QString error;
     {
-        Database old;
+        Database old{firstRunContent()};
         QVERIFY2(old.open(copy, &error), qPrintable(error));
         QVERIFY(old.exec({"INSERT INTO jb_cd(cd) VALUES('旧厂商')", {}}));
         // an older file: no payment ledger, no operator rights extras

@@ -1,4 +1,5 @@
 #include "admin/DataInitialisation.h"
+#include "app/AppCommands.h"
 #include "app/MainWindow.h"
 #include "support/Fixtures.h"
 #include "support/ModalDriver.h"

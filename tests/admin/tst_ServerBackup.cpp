@@ -1,5 +1,6 @@
 #include "admin/DatabaseBackup.h"
-#include "app/DatabaseStart.h"
+#include "app/AppCommands.h"
+#include "core/ProgramDatabase.h"
 #include "app/MainWindow.h"
 #include "app/QuitDialog.h"
 #include "support/Fixtures.h"

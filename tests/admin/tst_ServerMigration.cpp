@@ -1,5 +1,7 @@
 #include "admin/ServerMigration.h"
-#include "app/DatabaseStart.h"
+#include "masterdata/FirstRunContent.h"
+#include "app/AppCommands.h"
+#include "core/ProgramDatabase.h"
 #include "app/MainWindow.h"
 #include "db/DocumentSums.h"
 #include "documents/DocumentNumber.h"
@@ -98,7 +100,7 @@ void makeHistory(Database& db)
 // A database file at `path` holding that history.
 void makeHistoryFile(const QString& path)
 {
-    Database source;
+    Database source{firstRunContent()};
     QString error;
     QVERIFY2(source.open(path, &error), qPrintable(error));
     makeHistory(source);
@@ -164,7 +166,7 @@ void TstServerMigration::everyTableArrivesAndTheProgramGoesOn()
              qPrintable(error));
     QCOMPARE(log.size(), Schema::tables().size());
 
-    Database source;
+    Database source{firstRunContent()};
     QVERIFY2(source.open(file, &error), qPrintable(error));
     QVERIFY2(openProgramDatabase(program.ctx, &error), qPrintable(error));
     for (const Schema::Table& table : Schema::tables())
@@ -197,7 +199,7 @@ void TstServerMigration::aServerInUseIsRefused()
     QVERIFY(QDir().mkpath(QFileInfo(file).path()));
     QString error;
     {
-        Database source;
+        Database source{firstRunContent()};
         QVERIFY2(source.open(file, &error), qPrintable(error));
         insertRow(source, "jb_cd", {{"cd", "不应出现"}});
     }
@@ -248,7 +250,7 @@ void TstServerMigration::theCommandLineMigratesTheProgramsFile()
     const QString file = QDir(program.dir()).filePath("d.mdb");
     QString error;
     {
-        Database source;
+        Database source{firstRunContent()};
         QVERIFY2(source.open(file, &error), qPrintable(error));
         addDrug(source, {{"药品编号", "10001"}});
         stockIn(source, StoreSide::warehouse(), {lineOf(100, 0.45, "B001")});
@@ -272,7 +274,7 @@ void TstServerMigration::theBackupWindowMigratesTheProgramsFile()
     program.logInAdministrator();
     QString error;
     {
-        Database source;
+        Database source{firstRunContent()};
         QVERIFY2(source.open(program.ctx.databasePath(), &error), qPrintable(error));
         addDrug(source, {{"药品编号", "10001"}});
     }

@@ -1,4 +1,5 @@
 #include "app/AboutWindow.h"
+#include "masterdata/FirstRunContent.h"
 #include "app/DatabaseStart.h"
 #include "support/TestProgram.h"
 #include "support/ModalDriver.h"
@@ -15,7 +16,7 @@ namespace {
 struct UnreachableServer
 {
     QTemporaryDir dir;
-    Database db;
+    Database db{firstRunContent()};
     Session session;
     SystemControl system;
     AppContext ctx{db, session, {}, system};

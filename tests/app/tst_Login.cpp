@@ -1,5 +1,5 @@
 #include "app/LoginWindow.h"
-#include "app/Password.h"
+#include "core/Password.h"
 #include "support/ModalDriver.h"
 #include "support/TestProgram.h"
 #include "support/Widgets.h"

@@ -1,6 +1,8 @@
 #include "admin/DatabaseBackup.h"
+#include "masterdata/FirstRunContent.h"
+#include "app/AppCommands.h"
 #include "app/MainWindow.h"
-#include "app/Password.h"
+#include "core/Password.h"
 #include "app/Skins.h"
 #include "support/ModalDriver.h"
 #include "support/TestProgram.h"
@@ -342,7 +344,7 @@ void TstMainWindow::backupAndExitCopiesTheDatabase()
     QVERIFY(QFileInfo(copy).size() > 0);
     // the second backup of the day replaced the first and is a complete database
     SKIP_ON_SERVER("a server's backup is its dump, restored and read back in tst_ServerBackup");
-    Database backup;
+    Database backup{firstRunContent()};
     QString error;
     QVERIFY2(backup.open(copy, &error), qPrintable(error));
     QCOMPARE(columnTexts(backup, {"SELECT cd FROM jb_cd order by id", {}}), (QStringList{"备份前的厂商", "第二次"}));

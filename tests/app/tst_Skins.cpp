@@ -1,4 +1,5 @@
-#include "app/CommandWindows.h"
+#include "core/CommandWindows.h"
+#include "app/AppCommands.h"
 #include "app/SkinChooser.h"
 #include "app/Skins.h"
 #include "support/ModalDriver.h"

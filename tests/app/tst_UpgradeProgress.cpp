@@ -1,4 +1,5 @@
 #include "db/Database.h"
+#include "masterdata/FirstRunContent.h"
 #include "support/Fixtures.h"
 #include "ui/UpgradeProgress.h"
 
@@ -26,7 +27,7 @@ void TstUpgradeProgress::olderFileShowsTheWindowWhileItUpgrades()
     {
         UpgradeProgress upgrade;
         const Schema::Progress show = upgrade.reporter();
-        Database db;
+        Database db{firstRunContent()};
         QVERIFY(db.open(path, nullptr, [&](int done, int total) {
             show(done, total);
             QProgressDialog* window = upgrade.window();
@@ -54,11 +55,11 @@ void TstUpgradeProgress::currentFileShowsNothing()
     QTemporaryDir dir;
     const QString path = dir.filePath("d.mdb");
     {
-        Database db;
+        Database db{firstRunContent()};
         QVERIFY(db.open(path, nullptr));
     }
     UpgradeProgress upgrade;
-    Database db;
+    Database db{firstRunContent()};
     QVERIFY(db.open(path, nullptr, upgrade.reporter()));
     QVERIFY(!upgrade.wasShown());
 }

@@ -1,4 +1,5 @@
 #include "db/Database.h"
+#include "masterdata/FirstRunContent.h"
 #include "db/DatabaseSettings.h"
 #include "db/Dialect.h"
 #include "db/TextSearch.h"
@@ -139,7 +140,7 @@ void TstDialect::unreachableServerIsNamed()
     settings.port = 1; // nothing listens there
     settings.name = "ykyf";
 
-    Database db;
+    Database db{firstRunContent()};
     QString error;
     QVERIFY(!db.openServer(settings, &error));
     QVERIFY(!db.isOpen());

@@ -1,4 +1,5 @@
 #include "db/LimitCounts.h"
+#include "masterdata/FirstRunContent.h"
 #include "support/Fixtures.h"
 #include "support/TestProgram.h"
 
@@ -142,7 +143,7 @@ void TstLimitCounts::tablesOfAnEarlierVersionAreMadeAnew()
             QVERIFY(db.exec({"PRAGMA user_version = 1", {}}));
         }
     }
-    Database again;
+    Database again{firstRunContent()};
     QString error;
     QVERIFY2(p.openAgain(again, &error), qPrintable(error));
     for (const StoreSide side : sides) {

@@ -1,6 +1,7 @@
 #include "db/Schema.h"
+#include "masterdata/FirstRunContent.h"
 #include "db/Transaction.h"
-#include "app/Password.h"
+#include "core/Password.h"
 #include "support/TestProgram.h"
 
 #include <QSqlRecord>
@@ -145,7 +146,7 @@ void TstSchema::existingFileIsOpenedAsItIsAndGetsMissingColumns()
         raw.close();
     }
     QSqlDatabase::removeDatabase("raw");
-    Database db;
+    Database db{firstRunContent()};
     QString error;
     QVERIFY2(db.open(path, &error), qPrintable(error));
     // no first-run content is added to an existing file, and nothing stored is lost
@@ -161,14 +162,14 @@ void TstSchema::fileWhoseFirstStartWasCutShortGetsItsContentOnce()
     QTemporaryDir dir;
     const QString path = dir.filePath("d.mdb");
     {
-        Database db;
+        Database db{firstRunContent()};
         QVERIFY(db.open(path, nullptr));
         // the tables exist, the first-run content does not: a start that died before its content was stored
         for (const char* table : {"Public_User", "jb_ypbh", "jb_lx", "jb_dw", "jb_ykf"})
             QVERIFY(db.exec({QString("delete from %1").arg(table), {}}));
     }
     for (int start = 0; start < 2; ++start) {
-        Database db;
+        Database db{firstRunContent()};
         QString error;
         QVERIFY2(db.open(path, &error), qPrintable(error));
         QCOMPARE(db.value({"select group_concat(bh) from Public_User", {}}).toString(), "1000");
@@ -185,7 +186,7 @@ void TstSchema::openingRoundsStockResidueOnce()
     QTemporaryDir dir;
     const QString path = dir.filePath("d.mdb");
     {
-        Database db;
+        Database db{firstRunContent()};
         QVERIFY(db.open(path, nullptr));
         // stock written as unrounded sums by an older program
         const QList<QVariantList> rows{{"中心药库", 0.1 + 0.2 - 0.3}, {"中心药库", 10.000000000001},
@@ -196,7 +197,7 @@ void TstSchema::openingRoundsStockResidueOnce()
         QVERIFY(db.value({"select count(*) from yk_kcsub where 结存 <> round(结存, 4)", {}}).toInt() == 2);
         QVERIFY(db.exec({"PRAGMA user_version = 0", {}})); // a file of an older program carries no stamp
     }
-    Database db;
+    Database db{firstRunContent()};
     QString error;
     QVERIFY2(db.open(path, &error), qPrintable(error));
     QCOMPARE(db.value({"select group_concat(ifnull(结存, 'null'), ',') from yk_kcsub order by id", {}}).toString(),

@@ -1,4 +1,5 @@
 #include "db/TextSearch.h"
+#include "masterdata/FirstRunContent.h"
 #include "support/TestProgram.h"
 
 #include <QtTest>
@@ -224,7 +225,7 @@ void TstTextSearch::existingFileGetsItsIndexFilled()
     QTemporaryDir dir;
     const QString path = dir.filePath("d.mdb");
     {
-        Database db;
+        Database db{firstRunContent()};
         QVERIFY(db.open(path, nullptr));
         addCodes(db, "jb_yp", {"AMXLJN", "BASSEG", "", ""});
         // a file from before the indexes existed
@@ -233,7 +234,7 @@ void TstTextSearch::existingFileGetsItsIndexFilled()
             QVERIFY(db.exec({sql, {}}));
         addCodes(db, "jb_yp", {"AMXK", "", "", ""});
     }
-    Database db;
+    Database db{firstRunContent()};
     QString error;
     QVERIFY2(db.open(path, &error), qPrintable(error));
     const Found found = allWays(db, "jb_yp", "amx");

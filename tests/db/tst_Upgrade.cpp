@@ -1,4 +1,5 @@
 #include "db/Database.h"
+#include "masterdata/FirstRunContent.h"
 #include "db/LimitCounts.h"
 #include "db/Schema.h"
 #include "db/TextSearch.h"
@@ -46,7 +47,7 @@ void TstUpgrade::olderFileGetsCompactSearchIndexesAndReportsEachStep()
     const QString path = m_dir.filePath("old.mdb");
     Fixtures::makeFileBeforeSearchIndexes(path, 20000);
     QList<QPair<int, int>> steps;
-    Database db;
+    Database db{firstRunContent()};
     QString error;
     QVERIFY2(db.open(path, &error, [&steps](int done, int total) { steps.append({done, total}); }), qPrintable(error));
 
@@ -84,13 +85,13 @@ void TstUpgrade::upgradedFileOpensWithoutWork()
 {
     const QString path = m_dir.filePath("current.mdb");
     {
-        Database db;
+        Database db{firstRunContent()};
         QVERIFY(db.open(path, nullptr));
     }
     const quint32 before = changeCounter(path);
     QVERIFY(before > 0);
     int reports = 0;
-    Database db;
+    Database db{firstRunContent()};
     QVERIFY(db.open(path, nullptr, [&reports](int, int) { ++reports; }));
     db.close();
     QCOMPARE(reports, 0);
@@ -120,7 +121,7 @@ void TstUpgrade::stampDecidesTheWorkOfAnOpening()
     const QString path = m_dir.filePath(QStringLiteral("stamp-%1.mdb").arg(QTest::currentDataTag()));
     const double residue = 0.1 + 0.2; // 0.30000000000000004, as an older program's sums left it
     {
-        Database db;
+        Database db{firstRunContent()};
         QVERIFY(db.open(path, nullptr));
         QVERIFY(db.exec({"insert into yk_kcsub(药库, 名称, 结存) values('中心药库', '药', ?)", {residue}}));
         // the name index as an older version made it
@@ -133,7 +134,7 @@ void TstUpgrade::stampDecidesTheWorkOfAnOpening()
     const quint32 before = changeCounter(path);
     QList<QPair<int, int>> steps;
     {
-        Database db;
+        Database db{firstRunContent()};
         QString error;
         QVERIFY2(db.open(path, &error, [&steps](int done, int total) { steps.append({done, total}); }), qPrintable(error));
         QCOMPARE(db.hasRows({"select 1 from sqlite_master where name = 'ix_yk_kcsub_name'", {}}), looksThrough);
@@ -166,7 +167,7 @@ void TstUpgrade::failedUpgradeLeavesTheFileAsItWas()
     QSqlDatabase::removeDatabase("raw");
     const quint32 before = changeCounter(path);
     {
-        Database db;
+        Database db{firstRunContent()};
         QString error;
         QVERIFY(!db.open(path, &error, [](int, int) {}));
         QVERIFY(!error.isEmpty());
@@ -191,7 +192,7 @@ void TstUpgrade::olderFileGetsTheLimitCountsOfItsStock()
     const QString path = m_dir.filePath("limits.mdb");
     const QList<StoreSide> sides{StoreSide::warehouse(), StoreSide::pharmacy()};
     {
-        Database db;
+        Database db{firstRunContent()};
         QVERIFY(db.open(path, nullptr));
         const QString name = Fixtures::stockNameOf(db, Fixtures::addDrug(db, {{"库存上限", 100}, {"库存下限", 10}}));
         for (const StoreSide side : sides) {
@@ -206,7 +207,7 @@ void TstUpgrade::olderFileGetsTheLimitCountsOfItsStock()
         QVERIFY(db.exec({"PRAGMA user_version = 12345", {}}));
     }
     QList<QPair<int, int>> steps;
-    Database db;
+    Database db{firstRunContent()};
     QString error;
     QVERIFY2(db.open(path, &error, [&steps](int done, int total) { steps.append({done, total}); }), qPrintable(error));
     // a step for each store's counts, in the upgrade's progress and transaction

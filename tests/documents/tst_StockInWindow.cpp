@@ -1,5 +1,6 @@
 #include "documents/DocumentNumber.h"
-#include "app/CommandWindows.h"
+#include "masterdata/FirstRunContent.h"
+#include "app/AppCommands.h"
 #include "documents/PartyPickList.h"
 #include "documents/StockInWindow.h"
 #include "support/Fixtures.h"
@@ -407,7 +408,7 @@ void TstStockInWindow::connectionLostDuringSaveKeepsTheDocumentAndReconnects()
 
     // the server ends the session again while the window waits (restarted meanwhile): the save connects anew
     const QVariant session = p.db.value({"select pg_backend_pid()", {}});
-    Database other;
+    Database other{firstRunContent()};
     QString error;
     QVERIFY2(p.openAgain(other, &error), qPrintable(error));
     QVERIFY(other.value({"select pg_terminate_backend(?, 5000)", {session}}).toBool());

@@ -1,4 +1,5 @@
 #include "documents/DocumentNumber.h"
+#include "masterdata/FirstRunContent.h"
 #include "documents/NumberText.h"
 #include "documents/StockOut.h"
 #include "support/Fixtures.h"
@@ -516,7 +517,7 @@ void TstStockOut::stockTakenByAnotherConnectionStopsTheSave()
     addLine(db, doc, row, "4");
 
     // a second copy of the program issues 5 of the same row meanwhile
-    Database other;
+    Database other{firstRunContent()};
     QString error;
     QVERIFY2(program.openAgain(other, &error), qPrintable(error));
     StockOutDocument theirs(StoreSide::warehouse());

@@ -1,4 +1,6 @@
-#include "app/CommandWindows.h"
+#include "core/CommandWindows.h"
+#include "masterdata/FirstRunContent.h"
+#include "app/AppCommands.h"
 #include "app/MainWindow.h"
 #include "documents/DocumentNumber.h"
 #include "documents/PartyPickList.h"
@@ -506,7 +508,7 @@ void TstStockOutWindow::stockTakenMeanwhileKeepsTheDocumentOpen()
     QTest::keyClick(&window, Qt::Key_F9);
 
     // another copy of the program issues 5 of the row before this document is saved
-    Database other;
+    Database other{firstRunContent()};
     QString error;
     QVERIFY(p.openAgain(other, &error));
     StockOutDocument theirs(StoreSide::warehouse());

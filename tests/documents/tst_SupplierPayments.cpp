@@ -1,4 +1,6 @@
-#include "app/CommandWindows.h"
+#include "core/CommandWindows.h"
+#include "masterdata/FirstRunContent.h"
+#include "app/AppCommands.h"
 #include "app/MainWindow.h"
 #include "documents/SupplierPaymentWindow.h"
 #include "documents/SupplierPayments.h"
@@ -103,7 +105,7 @@ void TstSupplierPayments::rowPaidMeanwhileStopsThePayment()
     const qint64 b = addLedgerRow(p.db, "乙药", 5, 10, "2026-12-01 09:00:00");
     {
         // another copy of the program pays row b from its own list
-        Database other;
+        Database other{firstRunContent()};
         QString error;
         QVERIFY2(p.openAgain(other, &error), qPrintable(error));
         QCOMPARE(SupplierPayments::pay(other, {b}, "1", PaidAt.addSecs(-60), &error),

@@ -1,4 +1,5 @@
-#include "app/CommandWindows.h"
+#include "masterdata/MasterDataCommands.h"
+#include "core/CommandWindows.h"
 #include "masterdata/DictionaryEditor.h"
 #include "masterdata/DictionaryListWindow.h"
 #include "masterdata/DrugEditor.h"

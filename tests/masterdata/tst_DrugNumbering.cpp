@@ -1,4 +1,4 @@
-#include "app/CommandWindows.h"
+#include "app/AppCommands.h"
 #include "masterdata/DrugNumbering.h"
 #include "support/Fixtures.h"
 #include "support/ModalDriver.h"

@@ -1,4 +1,4 @@
-#include "app/CommandWindows.h"
+#include "app/AppCommands.h"
 #include "queries/PriceRecordWindow.h"
 #include "support/Fixtures.h"
 #include "support/Grids.h"

@@ -1,4 +1,4 @@
-#include "app/CommandWindows.h"
+#include "app/AppCommands.h"
 #include "db/Database.h"
 #include "queries/StatisticsChart.h"
 #include "support/Fixtures.h"

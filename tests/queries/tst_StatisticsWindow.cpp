@@ -1,4 +1,5 @@
-#include "app/CommandWindows.h"
+#include "core/CommandWindows.h"
+#include "app/AppCommands.h"
 #include "app/MainWindow.h"
 #include "queries/StatisticsWindow.h"
 #include "support/Fixtures.h"

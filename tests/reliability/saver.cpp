@@ -16,6 +16,7 @@
 // other than short stock are also written to stderr.
 
 #include "db/Database.h"
+#include "masterdata/FirstRunContent.h"
 #include "documents/DocumentNumber.h"
 #include "documents/NumberText.h"
 #include "documents/StockIn.h"
@@ -207,7 +208,7 @@ int main(int argc, char* argv[])
         QTextStream(stderr) << "usage: ykyf_saver open|book <d.mdb|Sys.ini> [seed count [wait]]" << Qt::endl;
         return 2;
     }
-    Database db;
+    Database db{firstRunContent()};
     QString error;
     if (!Saver::open(db, args.at(2), &error)) {
         QTextStream(stderr) << "open failed: " << error << Qt::endl;

@@ -1,4 +1,5 @@
 #include "db/Database.h"
+#include "masterdata/FirstRunContent.h"
 #include "support/Fixtures.h"
 #include "support/Saver.h"
 #include "support/StockAudit.h"
@@ -32,14 +33,14 @@ void TstCrashSafety::killedDuringSavesLeavesEveryDocumentWholeOrAbsent()
         QVERIFY(saver->waitForFinished());
         saves += QString::fromUtf8(saver->readAllStandardOutput()).count("saved ");
 
-        Database db;
+        Database db{firstRunContent()};
         QString error;
         QVERIFY2(place.open(db, &error), qPrintable(QString("round %1: %2").arg(round).arg(error)));
         const QStringList faults = StockAudit::faults(db);
         QVERIFY2(faults.isEmpty(), qPrintable(QString("round %1:\n").arg(round) + faults.join('\n')));
     }
     // the rounds did book documents, and these are all still there
-    Database db;
+    Database db{firstRunContent()};
     QVERIFY(place.open(db));
     const int stored = Fixtures::count(db, "yk_rk") + Fixtures::count(db, "yk_ck") + Fixtures::count(db, "yf_rk")
                        + Fixtures::count(db, "yf_ck");
@@ -69,7 +70,7 @@ void TstCrashSafety::killedDuringFirstStartLeavesNothingOrEverything()
         QCOMPARE(saver->state(), QProcess::NotRunning);
 
         // the next start finds a file it can log in to, with the first-run content exactly once
-        Database db;
+        Database db{firstRunContent()};
         QString error;
         QVERIFY2(place.open(db, &error), qPrintable(error));
         QCOMPARE(Fixtures::count(db, "Public_User"), 1);

@@ -1,5 +1,6 @@
 #include "admin/DatabaseBackup.h"
-#include "app/CommandWindows.h"
+#include "masterdata/FirstRunContent.h"
+#include "app/AppCommands.h"
 #include "documents/PriceAdjustmentWindow.h"
 #include "documents/StockInWindow.h"
 #include "documents/StockOutWindow.h"
@@ -137,7 +138,7 @@ private:
     TestProgram& m_p;
     Fault m_fault;
     bool m_server;
-    Database m_other;
+    Database m_other{firstRunContent()};
     std::unique_ptr<Immutable> m_readOnly;
 };
 
@@ -294,7 +295,7 @@ void TstFaults::backupOfABusyDatabaseFailsCleanly()
     // for longer than the backup waits
     addDrug(p.db, {{"名称", "布洛芬缓释胶囊"}});
     QVERIFY(p.db.setBusyTimeout(300));
-    Database other;
+    Database other{firstRunContent()};
     QVERIFY(p.openAgain(other, nullptr));
     QVERIFY(other.exec({server ? "begin" : "begin exclusive", {}}));
     if (server)

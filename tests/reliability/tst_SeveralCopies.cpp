@@ -1,4 +1,5 @@
 #include "db/Database.h"
+#include "masterdata/FirstRunContent.h"
 #include "support/Fixtures.h"
 #include "support/Saver.h"
 #include "support/StockAudit.h"
@@ -38,7 +39,7 @@ void TstSeveralCopies::copiesStartingTogetherOnANewFileSeedItOnce()
             QVERIFY(s->waitForFinished(60000));
             QVERIFY2(s->exitCode() == 0, s->readAllStandardError().constData());
         }
-        Database db;
+        Database db{firstRunContent()};
         QVERIFY(place.open(db));
         QCOMPARE(Fixtures::count(db, "Public_User"), 1);
         QCOMPARE(db.value({"select bh from Public_User", {}}).toString(), QString("1000"));
@@ -91,7 +92,7 @@ void TstSeveralCopies::copiesBookingAtOnceLoseNothing()
         lines += m.captured(2).toInt();
         shortStock += m.captured(3).toInt();
     }
-    Database db;
+    Database db{firstRunContent()};
     QVERIFY(place.open(db));
     const QStringList faults = StockAudit::faults(db);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));

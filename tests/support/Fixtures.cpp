@@ -1,4 +1,5 @@
 #include "support/Fixtures.h"
+#include "masterdata/FirstRunContent.h"
 
 #include "db/Database.h"
 #include "db/TextSearch.h"
@@ -108,7 +109,7 @@ Statement refuseWrites(Database& db, const QString& name, const QString& event, 
 
 void makeFileBeforeSearchIndexes(const QString& path, int rows)
 {
-    Database db;
+    Database db{firstRunContent()};
     QString error;
     QVERIFY2(db.open(path, &error), qPrintable(error));
     for (const TextSearch::Index& ix : TextSearch::indexes()) {

@@ -1,4 +1,5 @@
 #include "support/Saver.h"
+#include "masterdata/FirstRunContent.h"
 
 #include "db/Database.h"
 #include "support/Fixtures.h"
@@ -58,7 +59,7 @@ QString Place::where() const
 
 bool Place::create()
 {
-    Database db;
+    Database db{firstRunContent()};
     if (!open(db))
         return false;
     Fixtures::addDrug(db);

@@ -1,6 +1,6 @@
 #include "support/TestProgram.h"
 
-#include "app/DatabaseStart.h"
+#include "core/ProgramDatabase.h"
 #include "support/TestServer.h"
 
 #include <QFont>

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/AppContext.h"
+#include "core/AppContext.h"
+#include "masterdata/FirstRunContent.h"
 #include "db/DatabaseSettings.h"
 #include "support/TestServer.h"
 
@@ -30,7 +31,7 @@ public:
     ~TestProgram();
 
     QString dir() const { return m_dir.path(); }
-    Database db;
+    Database db{firstRunContent()};
     Session session;
     RecordingSystem system;
     AppContext ctx;

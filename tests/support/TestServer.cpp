@@ -1,4 +1,5 @@
 #include "support/TestServer.h"
+#include "masterdata/FirstRunContent.h"
 #include "support/Cluster.h"
 
 #include "db/Database.h"
@@ -61,7 +62,7 @@ DatabaseSettings createProgramDatabase()
         administer(QStringLiteral("drop database if exists %1").arg(building));
         administer(QStringLiteral("create database %1").arg(building));
         {
-            Database db;
+            Database db{firstRunContent()};
             QString error;
             if (!db.openServer(clusterSettings(building), &error))
                 qFatal("cannot make the test program's database: %s", qPrintable(error));

@@ -1,4 +1,5 @@
 #include "db/Database.h"
+#include "masterdata/FirstRunContent.h"
 #include "support/Grids.h"
 #include "support/TestProgram.h"
 #include "ui/RecordGrid.h"
@@ -85,7 +86,7 @@ void TstRecordGrid::aListLeftOpenReadsTheRestAndLetsOtherCopiesSave()
     QVERIFY(grid.queryModel()->canFetchMore());
 
     // another copy of the program, told not to wait for the file
-    Database other;
+    Database other{firstRunContent()};
     QString error;
     QVERIFY2(program.openAgain(other, &error), qPrintable(error));
     QVERIFY(other.exec({"PRAGMA busy_timeout = 0", {}}));
@@ -125,7 +126,7 @@ void TstRecordGrid::aLongListIsReadAheadOnlySoFar()
     RecordGrid grid;
     const Statement list{"SELECT cd FROM jb_cd WHERE cd LIKE ? ORDER BY id DESC", {"厂商%"}};
     QVERIFY(grid.load(program.db, list, nullptr));
-    Database other;
+    Database other{firstRunContent()};
     QString error;
     QVERIFY2(program.openAgain(other, &error), qPrintable(error));
     QVERIFY(other.exec({"PRAGMA busy_timeout = 0", {}}));

@@ -25,14 +25,3 @@ public:
 private:
     QHash<QString, WindowFactory> m_factories;
 };
-
-// Every subsystem adds the windows of its commands; each is defined in its own folder.
-void addAppWindows(CommandWindows& windows);
-void addMasterDataWindows(CommandWindows& windows);
-void addDocumentWindows(CommandWindows& windows);
-void addViewWindows(CommandWindows& windows);
-void addQueryWindows(CommandWindows& windows);
-void addAdminWindows(CommandWindows& windows);
-
-// All of them.
-CommandWindows allCommandWindows();

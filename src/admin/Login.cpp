@@ -1,7 +1,7 @@
-#include "app/Login.h"
+#include "admin/Login.h"
 
-#include "app/Password.h"
-#include "app/Session.h"
+#include "core/Password.h"
+#include "core/Session.h"
 #include "db/Database.h"
 
 QList<Login::Operator> Login::operators(QString* error) const

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/ProgramFolders.h"
-#include "app/Session.h"
-#include "app/Settings.h"
-#include "app/SystemControl.h"
+#include "core/ProgramFolders.h"
+#include "core/Session.h"
+#include "core/Settings.h"
+#include "core/SystemControl.h"
 #include "db/Database.h"
 
 #include <QDir>

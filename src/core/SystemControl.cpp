@@ -1,4 +1,4 @@
-#include "app/SystemControl.h"
+#include "core/SystemControl.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

@@ -1,4 +1,4 @@
-#include "app/ProgramFolders.h"
+#include "core/ProgramFolders.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -1,0 +1,6 @@
+#pragma once
+
+class CommandWindows;
+
+// Adds the windows that the main window's commands of this subsystem open.
+void addDocumentWindows(CommandWindows& windows);

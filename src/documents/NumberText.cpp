@@ -34,6 +34,15 @@ bool read(const QString& text, double* value)
     return true;
 }
 
+bool readPackageFactor(const QString& text, double* factor)
+{
+    double value = 0;
+    if (!read(text, &value) || value != std::floor(value) || value <= 0)
+        return false;
+    *factor = value;
+    return true;
+}
+
 double round4(double value)
 {
     return std::round(value * 10000.0) / 10000.0;

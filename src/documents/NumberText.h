@@ -13,6 +13,8 @@ QString quantity(double value);
 QString plain(double value);
 // Reads an entered number ("12", "12.5", " 3 "); false for empty or malformed text.
 bool read(const QString& text, double* value);
+// Reads the loose units a whole package holds: a whole number above 0, else false.
+bool readPackageFactor(const QString& text, double* factor);
 // Rounds money and quantities to the four decimals they are stored with.
 double round4(double value);
 

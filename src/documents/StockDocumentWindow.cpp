@@ -5,6 +5,7 @@
 #include "documents/DocumentNumber.h"
 #include "documents/NumberText.h"
 #include "printing/PrintTools.h"
+#include "documents/StockIn.h"
 #include "ui/Messages.h"
 #include "ui/WindowKeys.h"
 
@@ -353,7 +354,7 @@ void StockDocumentWindow::saveClicked()
 
 void StockDocumentWindow::cancelDocument()
 {
-    clearPendingLines();
+    pending().clear();
     showLines();
     enterIdle();
 }
@@ -375,7 +376,7 @@ void StockDocumentWindow::deleteClicked()
         m_search->setFocus();
         return;
     }
-    removePendingLine(row);
+    pending().remove(row);
     showLines(qMin(row, int(pendingLines().size()) - 1));
 }
 
@@ -451,6 +452,22 @@ void StockDocumentWindow::pickCurrentResult()
 void StockDocumentWindow::hideResults()
 {
     m_results->hide();
+}
+
+void StockDocumentWindow::showRefusal(const EntryResult& refusal)
+{
+    showMessage(this, refusal.message);
+    switch (refusal.focus) {
+    case EntryField::Search: m_search->setFocus(); break;
+    case EntryField::LooseQuantity: focusQuantity(m_edt[7]); break;
+    case EntryField::WholeQuantity: focusQuantity(m_edt[11]); break;
+    case EntryField::Batch: m_edt[18]->setFocus(); break;
+    case EntryField::LooseWholesale: focusQuantity(m_edt[9]); break;
+    case EntryField::LoosePurchase: focusQuantity(m_edt[10]); break;
+    case EntryField::WholeWholesale: focusQuantity(m_edt[13]); break;
+    case EntryField::WholePurchase: focusQuantity(m_edt[14]); break;
+    case EntryField::None: break;
+    }
 }
 
 void StockDocumentWindow::focusQuantity(QLineEdit* box)

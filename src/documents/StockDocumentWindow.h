@@ -1,7 +1,7 @@
 #pragma once
 
 #include "documents/DocumentKind.h"
-#include "documents/StockRule.h"
+#include "documents/PendingLines.h"
 #include "ui/RecordGrid.h"
 
 #include <QDialog>
@@ -14,6 +14,7 @@ class QCheckBox;
 class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
+struct EntryResult;
 class QPushButton;
 class QStandardItemModel;
 class QTableView;
@@ -38,9 +39,9 @@ protected:
     virtual void addFromEntry() = 0;
     // Stores the open document; on success `number` is the stored number and the pending lines are empty.
     virtual bool saveDocument(QString* number, QString* error) = 0;
-    virtual const QList<DocumentLine>& pendingLines() const = 0;
-    virtual void removePendingLine(int row) = 0;
-    virtual void clearPendingLines() = 0;
+    // The open document's lines not yet saved.
+    virtual PendingLines& pending() = 0;
+    const QList<DocumentLine>& pendingLines() { return pending().lines(); }
 
     // shared steps the directions call
     void showLines(int currentRow = -1);
@@ -50,6 +51,8 @@ protected:
     // Runs when a search has filled the result grid: a direction may choose the row selected at first.
     virtual void resultsLoaded() {}
     void focusQuantity(QLineEdit* box);
+    // Tells why an entry was refused and puts the focus in the field to mend.
+    void showRefusal(const EntryResult& refusal);
     int currentLineRow() const;
     QString searchText() const;
     void setSearchTextQuietly(const QString& text);

@@ -58,12 +58,8 @@ Statement StockInDocument::drugSearch(const QString& text)
 
 EntryResult StockInDocument::checkEntry(const StockInEntry& e, const PickedDrug& drug)
 {
+    const auto refuse = &EntryResult::refused;
     EntryResult r;
-    const auto refuse = [&r](const QString& message, EntryField focus) {
-        r.message = message;
-        r.focus = focus;
-        return r;
-    };
     if (e.loose && e.whole)
         return refuse(QStringLiteral("散量入库和整量入库只能选择其一！"), EntryField::None);
     if (e.stockName.trimmed().isEmpty())
@@ -95,7 +91,7 @@ EntryResult StockInDocument::checkEntry(const StockInEntry& e, const PickedDrug&
         line.quantity = quantity;
     } else {
         double factor = 0;
-        if (!NumberText::read(e.factor, &factor) || factor != std::floor(factor) || factor <= 0)
+        if (!NumberText::readPackageFactor(e.factor, &factor))
             return refuse(QStringLiteral("该药品的整散换算系数不是正整数，不能按整量入库！"), EntryField::WholeQuantity);
         if (!NumberText::read(e.wholeWholesale, &line.wholesalePrice))
             return refuse(QStringLiteral("批发价不是有效的数字，请重新输入！"), EntryField::WholeWholesale);
@@ -119,22 +115,6 @@ EntryResult StockInDocument::checkEntry(const StockInEntry& e, const PickedDrug&
     line.ownCode = e.ownCode;
     r.added = true;
     return r;
-}
-
-int StockInDocument::add(const DocumentLine& line, int row)
-{
-    if (row < 0 || row >= m_lines.size()) {
-        m_lines.append(line);
-        return int(m_lines.size()) - 1;
-    }
-    m_lines.insert(row, line);
-    return row;
-}
-
-void StockInDocument::remove(int row)
-{
-    if (row >= 0 && row < m_lines.size())
-        m_lines.removeAt(row);
 }
 
 bool StockInDocument::save(Database& db, const StockInHeader& header, const QString& operatorName,

@@ -2,6 +2,7 @@
 
 #include "db/Statement.h"
 #include "db/StoreSide.h"
+#include "documents/PendingLines.h"
 #include "documents/StockRule.h"
 
 #include <QDate>
@@ -44,6 +45,9 @@ struct EntryResult
     bool added = false; // false also when neither row is ticked
     bool atCursor = false; // a whole-package line goes in at the grid's current position
     DocumentLine line;
+
+    // The refusal of an entry: the message and the field to focus.
+    static EntryResult refused(const QString& message, EntryField focus) { return {message, focus}; }
 };
 
 // The header of a stock-in document as the header dialog filled it.
@@ -57,7 +61,7 @@ struct StockInHeader
 };
 
 // A stock-in document: its pending lines until the save, and the save that stores everything at once.
-class StockInDocument
+class StockInDocument : public PendingLines
 {
 public:
     explicit StockInDocument(StoreSide side);
@@ -71,12 +75,6 @@ public:
     // Runs the add checks in order and builds the line; it is not yet pending (see add()).
     static EntryResult checkEntry(const StockInEntry& entry, const PickedDrug& drug);
 
-    const QList<DocumentLine>& lines() const { return m_lines; }
-    // Adds the line at `row` (appends when row is out of range); returns the row it went to.
-    int add(const DocumentLine& line, int row = -1);
-    void remove(int row);
-    void clear() { m_lines.clear(); }
-
     // Stores the whole document in one transaction: the supplier ledger (warehouse), the lines, the header and
     // the stock of the document's store. The number becomes final here: when another program stored it
     // meanwhile, the next free number of the day is used. On success the pending lines are emptied and
@@ -86,5 +84,4 @@ public:
 
 private:
     StoreSide m_side;
-    QList<DocumentLine> m_lines;
 };

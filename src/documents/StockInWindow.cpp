@@ -95,18 +95,7 @@ void StockInWindow::addFromEntry()
 
     const EntryResult r = StockInDocument::checkEntry(e, m_picked);
     if (!r.message.isEmpty()) {
-        showMessage(this, r.message);
-        switch (r.focus) {
-        case EntryField::Search: m_search->setFocus(); break;
-        case EntryField::LooseQuantity: focusQuantity(m_edt[7]); break;
-        case EntryField::WholeQuantity: focusQuantity(m_edt[11]); break;
-        case EntryField::Batch: m_edt[18]->setFocus(); break;
-        case EntryField::LooseWholesale: focusQuantity(m_edt[9]); break;
-        case EntryField::LoosePurchase: focusQuantity(m_edt[10]); break;
-        case EntryField::WholeWholesale: focusQuantity(m_edt[13]); break;
-        case EntryField::WholePurchase: focusQuantity(m_edt[14]); break;
-        case EntryField::None: break;
-        }
+        showRefusal(r);
         return;
     }
     if (r.added) {

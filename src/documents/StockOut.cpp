@@ -185,12 +185,8 @@ QString StockOutDocument::shortfallAdvice(const PickedBatch& batch, double avail
 EntryResult StockOutDocument::checkEntry(const StockOutEntry& e, const PickedBatch& batch,
                                          const QList<PickedBatch>& others) const
 {
+    const auto refuse = &EntryResult::refused;
     EntryResult r;
-    const auto refuse = [&r](const QString& message, EntryField focus) {
-        r.message = message;
-        r.focus = focus;
-        return r;
-    };
     if (e.loose && e.whole)
         return refuse(QStringLiteral("散量出库和整量出库只能选择其一！"), EntryField::None);
     if (e.searchText.trimmed().isEmpty())
@@ -209,7 +205,7 @@ EntryResult StockOutDocument::checkEntry(const StockOutEntry& e, const PickedBat
         return refuse(ShortStockMessage, box);
     if (e.whole) {
         double factor = 0;
-        if (!NumberText::read(e.factor, &factor) || factor != std::floor(factor) || factor <= 0)
+        if (!NumberText::readPackageFactor(e.factor, &factor))
             return refuse(QStringLiteral("该药品的整散换算系数不是正整数，不能按整量出库！"), box);
         quantity *= factor;
     }
@@ -234,12 +230,6 @@ EntryResult StockOutDocument::checkEntry(const StockOutEntry& e, const PickedBat
     line.batchId = batch.id;
     r.added = true;
     return r;
-}
-
-void StockOutDocument::remove(int row)
-{
-    if (row >= 0 && row < m_lines.size())
-        m_lines.removeAt(row);
 }
 
 bool StockOutDocument::transfersTo(Database& db, const QString& receiver, bool* ok, QString* error) const

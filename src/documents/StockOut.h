@@ -65,7 +65,7 @@ struct StockOutHeader
 // A stock-out document: issues to a receiving unit or loss write-offs out of one store. Lines are held until the
 // save, which stores them with the header, lowers each picked batch row and, for a warehouse issue to a
 // pharmacy, raises that pharmacy's stock — all at once.
-class StockOutDocument
+class StockOutDocument : public PendingLines
 {
 public:
     enum class SaveResult { Saved, NoLines, ShortStock, Failed };
@@ -98,11 +98,6 @@ public:
     EntryResult checkEntry(const StockOutEntry& entry, const PickedBatch& batch,
                            const QList<PickedBatch>& others = {}) const;
 
-    const QList<DocumentLine>& lines() const { return m_lines; }
-    void add(const DocumentLine& line) { m_lines.append(line); }
-    void remove(int row);
-    void clear() { m_lines.clear(); }
-
     // Stores the document in one transaction. Each batch row is checked again inside it: when another document
     // took the stock meanwhile the save stops with ShortStock and `error` names the drug. The number becomes
     // final here (the next free one when another program stored it meanwhile). On success the lines are
@@ -121,5 +116,4 @@ private:
                             const QList<PickedBatch>& others) const;
 
     StoreSide m_side;
-    QList<DocumentLine> m_lines;
 };

@@ -127,13 +127,7 @@ void StockOutWindow::addFromEntry()
     }
     const EntryResult r = m_document.checkEntry(e, m_picked, others);
     if (!r.message.isEmpty()) {
-        showMessage(this, r.message);
-        switch (r.focus) {
-        case EntryField::Search: m_search->setFocus(); break;
-        case EntryField::LooseQuantity: focusQuantity(m_edt[7]); break;
-        case EntryField::WholeQuantity: focusQuantity(m_edt[11]); break;
-        default: break;
-        }
+        showRefusal(r);
         return;
     }
     if (r.added) {

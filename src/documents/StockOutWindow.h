@@ -17,9 +17,7 @@ protected:
     void pickRow(const QSqlRecord& row) override;
     void addFromEntry() override;
     bool saveDocument(QString* number, QString* error) override;
-    const QList<DocumentLine>& pendingLines() const override { return m_document.lines(); }
-    void removePendingLine(int row) override { m_document.remove(row); }
-    void clearPendingLines() override { m_document.clear(); }
+    PendingLines& pending() override { return m_document; }
     void entryReset() override { m_picked = {}; }
     void resultsLoaded() override;
 

@@ -4,7 +4,7 @@
 #include "masterdata/InputCodeFill.h"
 #include "ui/FieldOrder.h"
 #include "ui/Messages.h"
-#include "ui/WindowKeys.h"
+#include "ui/EditorButtons.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -55,25 +55,12 @@ DictionaryEditor::DictionaryEditor(AppContext& ctx, const DictionaryKind& kind, 
         });
     }
 
-    auto* saveButton = new QPushButton(QStringLiteral("保存 F2"));
-    saveButton->setObjectName(QStringLiteral("btnSave"));
-    auto* cancelButton = new QPushButton(QStringLiteral("取消 ESC"));
-    cancelButton->setObjectName(QStringLiteral("btnCancel"));
-    cancelButton->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(saveButton);
-    buttons->addWidget(cancelButton);
-
+    const EditorButtons buttons(this, QStringLiteral("取消 ESC"));
+    QPushButton* saveButton = buttons.save;
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addLayout(buttons);
-
+    layout->addLayout(buttons.row);
     connect(saveButton, &QPushButton::clicked, this, &DictionaryEditor::save);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    auto* keys = new WindowKeys(this);
-    keys->bindButton(Qt::Key_F2, saveButton, false);
-    keys->bindButton(Qt::Key_Escape, cancelButton, false);
 
     if (m_edits.size() >= 3)
         new InputCodeFill(m_edits[0], m_edits[1], m_edits[2]);

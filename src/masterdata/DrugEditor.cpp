@@ -6,7 +6,7 @@
 #include "masterdata/InputCodeFill.h"
 #include "ui/FieldOrder.h"
 #include "ui/Messages.h"
-#include "ui/WindowKeys.h"
+#include "ui/EditorButtons.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -147,19 +147,11 @@ DrugEditor::DrugEditor(AppContext& ctx, qint64 id, QWidget* parent)
     grid->addWidget(label(QStringLiteral("供  货  商："), e("供货商")), row, 0);
     grid->addLayout(withButton(e("供货商"), pickSupplier), row, 1, 1, 3);
 
-    auto* saveButton = new QPushButton(QStringLiteral("保存 F2"));
-    saveButton->setObjectName(QStringLiteral("btnSave"));
-    saveButton->setAutoDefault(false);
-    auto* cancelButton = new QPushButton(QStringLiteral("取消 Esc"));
-    cancelButton->setObjectName(QStringLiteral("btnCancel"));
-    cancelButton->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(saveButton);
-    buttons->addWidget(cancelButton);
+    const EditorButtons buttons(this, QStringLiteral("取消 Esc"));
+    buttons.save->setAutoDefault(false);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 
     new InputCodeFill(e("名称"), e("拼音码"), e("五笔码"));
     QList<QWidget*> order;
@@ -169,17 +161,13 @@ DrugEditor::DrugEditor(AppContext& ctx, qint64 id, QWidget* parent)
     order << m_types << m_categories << e("供货商");
     new FieldOrder(order, [this] { save(); }, this);
 
-    connect(saveButton, &QPushButton::clicked, this, &DrugEditor::save);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons.save, &QPushButton::clicked, this, &DrugEditor::save);
     connect(pickUnit, &QToolButton::clicked, this, [this] { pickFromDictionary(4, 1); });
     connect(pickBulkUnit, &QToolButton::clicked, this, [this] { pickFromDictionary(4, 2); });
     connect(pickSpec, &QToolButton::clicked, this, [this] { pickFromDictionary(3, 0); });
     connect(pickMaker, &QToolButton::clicked, this, [this] { pickFromDictionary(2, 0); });
     connect(pickType, &QToolButton::clicked, this, &DrugEditor::pickType);
     connect(pickSupplier, &QToolButton::clicked, this, &DrugEditor::pickSupplier);
-    auto* keys = new WindowKeys(this);
-    keys->bindButton(Qt::Key_F2, saveButton, false);
-    keys->bindButton(Qt::Key_Escape, cancelButton, false);
 
     prepare();
 }

@@ -57,6 +57,13 @@ void addOperator(TestProgram& program, const QString& number, const QString& nam
                              {number, name, passwordDigest(password), rights}}));
 }
 
+// The administrator logged in, 张三 (2001, allowed the first command) beside him.
+void administratorAndZhangSan(TestProgram& program)
+{
+    program.logInAdministrator();
+    addOperator(program, "2001", "张三", rightsWith({1}));
+}
+
 void logInAs(TestProgram& program, const QString& number, const QString& name)
 {
     program.session.OperatorNo = number;
@@ -116,8 +123,7 @@ void TstOperators::rightsTextRoundTrip()
 void TstOperators::addModifyAndUndoFollowTheCaptions()
 {
     TestProgram program;
-    program.logInAdministrator();
-    addOperator(program, "2001", "张三", rightsWith({1}));
+    administratorAndZhangSan(program);
     MainWindow window(program.ctx, allCommandWindows());
     ModalDriver driver;
     driver.then([&](QWidget* w) {
@@ -273,8 +279,7 @@ void TstOperators::deleteOnAnEmptyListDoesNothing()
 void TstOperators::refusedPermissionsStoreNothing()
 {
     TestProgram program;
-    program.logInAdministrator();
-    addOperator(program, "2001", "张三", rightsWith({1}));
+    administratorAndZhangSan(program);
     MainWindow window(program.ctx, allCommandWindows());
     ModalDriver driver;
     driver.then([&](QWidget* w) {

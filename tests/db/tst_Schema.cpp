@@ -17,6 +17,7 @@ private slots:
     void declaredDefaultsApply();
     void existingFileIsOpenedAsItIsAndGetsMissingColumns();
     void fileWhoseFirstStartWasCutShortGetsItsContentOnce();
+    void firstRunWithoutItsContentStoresNothing();
     void openingRoundsStockResidueOnce();
     void transactionRollsBackUnlessCommitted();
     void valuesAreBoundNotPasted();
@@ -178,6 +179,27 @@ void TstSchema::fileWhoseFirstStartWasCutShortGetsItsContentOnce()
         QCOMPARE(db.value({"select count(*) from jb_dw", {}}).toInt(), 8);
         QCOMPARE(db.value({"select count(*) from jb_ykf", {}}).toInt(), 3);
     }
+}
+
+void TstSchema::firstRunWithoutItsContentStoresNothing()
+{
+    SKIP_ON_SERVER("a new database file");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("d.mdb");
+    {
+        // a database nobody handed the administrator's digest and the input codes cannot make its operator
+        Database db;
+        QString error;
+        QVERIFY(!db.open(path, &error));
+        QVERIFY2(error.contains("首次使用的内容"), qPrintable(error));
+    }
+    // the refused first start left nothing half-made: the next opening with the content makes all of it
+    Database db{firstRunContent()};
+    QString error;
+    QVERIFY2(db.open(path, &error), qPrintable(error));
+    QCOMPARE(db.value({"select group_concat(bh) from Public_User", {}}).toString(), "1000");
+    QCOMPARE(db.value({"select group_concat(py || '/' || wb, ',') from jb_lx order by id", {}}).toString(),
+             "XY/SA,ZCY/KDA,ZCY/KAA,WSCL/BTSO");
 }
 
 void TstSchema::openingRoundsStockResidueOnce()

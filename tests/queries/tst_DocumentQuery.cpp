@@ -1,5 +1,6 @@
 #include "documents/StockIn.h"
 #include "queries/DocumentQuery.h"
+#include "support/Lists.h"
 #include "support/Fixtures.h"
 #include "support/TestProgram.h"
 #include "ui/Period.h"
@@ -63,11 +64,7 @@ QStringList numbers(Database& db, const Statement& list)
 
 QString totalsOf(Database& db, const Statement& totals)
 {
-    DocumentTotals t;
-    QString error;
-    if (!DocumentQuery::readTotals(db, totals, &t, &error))
-        return "error: " + error;
-    return DocumentQuery::totalsText(t);
+    return Lists::totalsText(db, totals, &DocumentQuery::readTotals, &DocumentQuery::totalsText);
 }
 
 } // namespace

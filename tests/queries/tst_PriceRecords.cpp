@@ -1,5 +1,6 @@
 #include "documents/PriceAdjustment.h"
 #include "queries/PriceRecords.h"
+#include "support/Lists.h"
 #include "support/Fixtures.h"
 #include "support/TestProgram.h"
 
@@ -33,20 +34,12 @@ void addLog(Database& db)
 
 QStringList names(Database& db, const Statement& list)
 {
-    QStringList result;
-    for (const QSqlRecord& r : db.records(list))
-        result << r.value("名称").toString().section('\\', 0, 0);
-    result.sort();
-    return result;
+    return Lists::drugNames(db, list);
 }
 
 QString totalsOf(Database& db, const Statement& totals)
 {
-    PriceRecordTotals figures;
-    QString error;
-    if (!PriceRecords::readTotals(db, totals, &figures, &error))
-        return "error: " + error;
-    return PriceRecords::totalsText(figures);
+    return Lists::totalsText(db, totals, &PriceRecords::readTotals, &PriceRecords::totalsText);
 }
 
 double price(Database& db, StoreSide side, qint64 id)

@@ -1,4 +1,5 @@
 #include "queries/StockStatistics.h"
+#include "support/Lists.h"
 #include "support/Fixtures.h"
 #include "support/TestProgram.h"
 
@@ -56,20 +57,12 @@ StatisticsCriteria march15()
 
 QStringList lineNames(Database& db, const Statement& lines)
 {
-    QStringList names;
-    for (const QSqlRecord& r : db.records(lines))
-        names << r.value("名称").toString().section('\\', 0, 0);
-    names.sort();
-    return names;
+    return Lists::drugNames(db, lines);
 }
 
 QString totalsOf(Database& db, const Statement& totals)
 {
-    StatisticsTotals figures;
-    QString error;
-    if (!StockStatistics::readTotals(db, totals, &figures, &error))
-        return "error: " + error;
-    return StockStatistics::totalsText(figures);
+    return Lists::totalsText(db, totals, &StockStatistics::readTotals, &StockStatistics::totalsText);
 }
 
 } // namespace

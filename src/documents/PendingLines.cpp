@@ -1,0 +1,17 @@
+#include "documents/PendingLines.h"
+
+int PendingLines::add(const DocumentLine& line, int row)
+{
+    if (row < 0 || row >= m_lines.size()) {
+        m_lines.append(line);
+        return int(m_lines.size()) - 1;
+    }
+    m_lines.insert(row, line);
+    return row;
+}
+
+void PendingLines::remove(int row)
+{
+    if (row >= 0 && row < m_lines.size())
+        m_lines.removeAt(row);
+}

@@ -59,6 +59,24 @@ QList<Table> storeTables(const QString& prefix, const QString& store, const QStr
     };
 }
 
+// Traceability codes of drug boxes, kept beside the documents: each code once with the batch row and store it is
+// in now and its state (在库, 已出库, 已拆零), every movement of a code, the product parts (a 20-digit code's
+// prefix, a GTIN) learned as catalogue drugs, and the drugs whose boxes must each bring their code.
+QList<Table> traceTables()
+{
+    return {
+        {"zs_code",
+         {{"id", Key},       {"追溯码", Text}, {"类型", Text},   {"产品码", Text}, {"名称", Text},
+          {"批号", Text},     {"有效期", Text}, {"库别", Text},   {"库存ID", Int},  {"库房", Text},
+          {"状态", Text},     {"时间", Text}}},
+        {"zs_move",
+         {{"id", Key},       {"码ID", Int},     {"单据类型", Text}, {"单据号", Text}, {"行号", Int},
+          {"库房", Text},     {"往来单位", Text}, {"时间", Text},     {"操作员", Text}}},
+        {"zs_product", {{"id", Key}, {"产品码", Text}, {"类型", Text}, {"药品ID", Int}, {"时间", Text}, {"操作员", Text}}},
+        {"zs_required", {{"id", Key}, {"药品ID", Int}}},
+    };
+}
+
 QList<Table> buildTables()
 {
     QList<Table> t{
@@ -96,6 +114,7 @@ QList<Table> buildTables()
                // unpaid rows carry the moment they were booked, so the payment query's period finds them
                {"付款时间", Text + " DEFAULT (datetime('now','localtime'))"},
                {"入库时间", Text}}});
+    t += traceTables();
     return t;
 }
 
@@ -141,7 +160,16 @@ QStringList buildExtras()
       << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_jb_ghsfk_rksj ON jb_ghsfk(入库时间)")
       << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_jb_ghsfk_fksj ON jb_ghsfk(付款时间)")
       << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_jb_ghsfk_ghs ON jb_ghsfk(供货商)")
-      << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_public_user_bh ON Public_User(bh)");
+      << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_public_user_bh ON Public_User(bh)")
+      // a box's code is stored once; its history is read by the code, a document's codes by its number, a batch's
+      // codes in stock by the batch row, the codes of a period by the movements' time
+      << QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ix_zs_code_code ON zs_code(追溯码)")
+      << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_zs_code_batch ON zs_code(库别, 库存ID, 状态)")
+      << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_zs_move_code ON zs_move(码ID, id)")
+      << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_zs_move_number ON zs_move(单据号)")
+      << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_zs_move_time ON zs_move(时间)")
+      << QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ix_zs_product_code ON zs_product(产品码)")
+      << QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ix_zs_required_drug ON zs_required(药品ID)");
     return s;
 }
 

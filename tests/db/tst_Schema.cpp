@@ -85,9 +85,11 @@ void TstSchema::newFileHasEveryTableWithColumnsInOrder()
         name = program.db.dialect().storedName(name);
     QCOMPARE(actual, columns);
     // 25 tables, besides sqlite_sequence of the autoincrement keys, the search indexes with their own tables, the
-    // short substrings of the searched tables with their positions, the per-document sums of the line tables and
-    // the limit flags of the stock tables
+    // short substrings of the searched tables with their positions, the per-document sums of the line tables, the
+    // limit flags of the stock tables and the four tables of the traceability codes
     QStringList tables = program.db.connection().tables();
+    const qsizetype traceTables = tables.removeIf([](const QString& t) { return t.startsWith("zs_"); });
+    QCOMPARE(traceTables, 4);
     tables.removeIf([](const QString& t) {
         return t == "sqlite_sequence" || t.contains("_fts") || t.endsWith("_grams") || t == "search_positions"
                || t.endsWith("yp_sums") || t.endsWith("kcsub_limits");

@@ -1,4 +1,5 @@
 #include "support/ModalDriver.h"
+#include "support/Widgets.h"
 #include "ui/ButtonsOnlyDialog.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@ private slots:
     void failedCheckInTheStepOfADialog_data();
     void failedCheckInTheStepOfADialog();
     void failedCheckInTheStepOfABoxTheDialogOpened();
+    void failedCheckBetweenSteps();
     void failedCheckInTheTestFunctionWithAWindowShown();
     void nothingIsLeftOpen();
 };
@@ -75,6 +77,16 @@ void PlantedFailures::failedCheckInTheStepOfABoxTheDialogOpened()
     qInfo("closed: %s", qPrintable(driver.unexpected.join(" | ")));
 }
 
+void PlantedFailures::failedCheckBetweenSteps()
+{
+    QDialog dialog;
+    dialog.setObjectName("plantedDialog");
+    ModalDriver driver;
+    driver.then([](QWidget* w) { clickLater(w, "btnMissing"); });
+    const int result = dialog.exec();
+    qInfo("dialog left with %d", result);
+}
+
 void PlantedFailures::failedCheckInTheTestFunctionWithAWindowShown()
 {
     shownWindow = new QDialog;
@@ -106,24 +118,29 @@ private slots:
 void TstModalDriver::failedCheckClosesWhatIsOpenAndTheNextFunctionRuns_data()
 {
     QTest::addColumn<QString>("planted");      // test function, with its row after a colon
+    QTest::addColumn<QString>("failure");      // what its failed check says
     QTest::addColumn<QStringList>("reported"); // what it tells after the failure
     QTest::newRow("in the step of a dialog")
-        << "failedCheckInTheStepOfADialog:a dialog" << QStringList{"dialog left with 0"};
+        << "failedCheckInTheStepOfADialog:a dialog" << "planted failure" << QStringList{"dialog left with 0"};
     QTest::newRow("in the step of a dialog only its buttons leave")
-        << "failedCheckInTheStepOfADialog:a dialog only its buttons leave" << QStringList{"dialog left with 0"};
+        << "failedCheckInTheStepOfADialog:a dialog only its buttons leave" << "planted failure"
+        << QStringList{"dialog left with 0"};
     // innermost first, and the question asked after the failure is closed though a step was left for it
     QTest::newRow("in the step of a box the dialog opened")
-        << "failedCheckInTheStepOfABoxTheDialogOpened"
+        << "failedCheckInTheStepOfABoxTheDialogOpened" << "planted failure"
         << QStringList{"dialog left with 0", "answers: 第一问：否, 第二问：否",
                        "closed: closed after a failed check: 第一问 | closed after a failed check: plantedDialog 对话框"
                        " | closed after a failed check: 第二问"};
+    QTest::newRow("in a click a step left for later")
+        << "failedCheckBetweenSteps" << "no button btnMissing in plantedDialog" << QStringList{"dialog left with 0"};
     QTest::newRow("in the test function with a modal window shown")
-        << "failedCheckInTheTestFunctionWithAWindowShown" << QStringList{};
+        << "failedCheckInTheTestFunctionWithAWindowShown" << "planted failure" << QStringList{};
 }
 
 void TstModalDriver::failedCheckClosesWhatIsOpenAndTheNextFunctionRuns()
 {
     QFETCH(QString, planted);
+    QFETCH(QString, failure);
     QFETCH(QStringList, reported);
     const QString function = planted.section(':', 0, 0);
     const QString name = QStringLiteral("PlantedFailures::%1(%2)").arg(function, planted.section(':', 1));
@@ -144,9 +161,10 @@ void TstModalDriver::failedCheckClosesWhatIsOpenAndTheNextFunctionRuns()
     const QString report = QString::fromUtf8(copy.readAll());
     QVERIFY2(finished, qPrintable("the copy with the planted failure still ran after 30 s:\n" + report));
 
-    const QRegularExpression failure('^' + QRegularExpression::escape("FAIL!  : " + name) + ".*planted failure",
-                                     QRegularExpression::MultilineOption);
-    QVERIFY2(report.contains(failure), qPrintable(report));
+    const QRegularExpression failed('^' + QRegularExpression::escape("FAIL!  : " + name) + ".*"
+                                        + QRegularExpression::escape(failure),
+                                    QRegularExpression::MultilineOption);
+    QVERIFY2(report.contains(failed), qPrintable(report));
     for (const QString& line : std::as_const(reported))
         QVERIFY2(report.contains("QINFO  : " + name + ' ' + line + '\n'), qPrintable(report));
     QVERIFY2(report.contains("PASS   : PlantedFailures::nothingIsLeftOpen()\n"), qPrintable(report));

@@ -50,7 +50,9 @@ ClientRun runClient(const QString& name, const QStringList& arguments, const QPr
         return run;
     }
     QByteArray output;
-    while (!process.waitForFinished(PollMs)) {
+    // the end may be read while the progress window draws: waitForFinished() is false for a process already
+    // ended, so its state ends the wait
+    while (process.state() != QProcess::NotRunning && !process.waitForFinished(PollMs)) {
         if (keepOutput)
             output += process.readAllStandardOutput();
         if (progress && !progress(0, 0)) {

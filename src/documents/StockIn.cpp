@@ -130,19 +130,12 @@ bool StockInDocument::save(Database& db, const StockInHeader& header, const QStr
         return false;
 
     // the number shown since the header dialog; another program may have stored it meanwhile
-    QString number = header.number.trimmed();
-    bool ok = false;
-    const bool taken = DocumentNumber::isTaken(db, headerTable(), number, error, &ok);
-    if (!ok)
+    const QString number = DocumentNumber::claim(db, headerTable(), header.number, now.date(), error);
+    if (number.isEmpty())
         return false;
-    if (taken || number.isEmpty()) {
-        const QDate day = QDate::fromString(number.left(8), QStringLiteral("yyyyMMdd"));
-        number = DocumentNumber::next(db, headerTable(), day.isValid() ? day : now.date(), error);
-        if (number.isEmpty())
-            return false;
-    }
 
     const QString time = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    bool ok = false;
     if (m_side.isWarehouse()) {
         for (const DocumentLine& line : std::as_const(m_lines)) {
             const QSqlRecord drug = StockRule::catalogueRow(db, line.stockName, error, &ok);

@@ -55,29 +55,37 @@ ModalDriver& runCommand(ModalDriver& driver, MainWindow& window, const QString& 
     return driver;
 }
 
-// A pg_dump that writes part of its file and fails, as one that loses the server half-way does.
-class FailingDump
+// A pg_dump of the test's own, found first on PATH while it lives.
+class FakeDump
 {
 public:
-    FailingDump()
+    explicit FakeDump(const QByteArray& script)
     {
-        const QString script = m_dir.filePath("pg_dump");
-        QFile f(script);
+        QFile f(m_dir.filePath("pg_dump"));
         if (f.open(QIODevice::WriteOnly))
-            f.write("#!/bin/sh\n"
-                    "while [ $# -gt 0 ]; do [ \"$1\" = --file ] && echo partial > \"$2\"; shift; done\n"
-                    "echo 'pg_dump: error: server closed the connection unexpectedly' >&2\n"
-                    "exit 1\n");
+            f.write("#!/bin/sh\n" + script);
         f.close();
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("PATH", (m_dir.path() + ':').toLocal8Bit() + m_path);
     }
-    ~FailingDump() { qputenv("PATH", m_path); }
+    ~FakeDump() { qputenv("PATH", m_path); }
+    // A file in the fake's folder, where its script leaves a sign.
+    QString filePath(const QString& name) const { return m_dir.filePath(name); }
 
 private:
     QTemporaryDir m_dir;
     QByteArray m_path = qgetenv("PATH");
 };
+
+// One that writes part of its file and fails, as one that loses the server half-way does.
+const QByteArray FailingDump = "while [ $# -gt 0 ]; do [ \"$1\" = --file ] && echo partial > \"$2\"; shift; done\n"
+                               "echo 'pg_dump: error: server closed the connection unexpectedly' >&2\n"
+                               "exit 1\n";
+
+// One that takes a moment, writes its file, leaves the sign "ended" and succeeds.
+const QByteArray SlowDump = "sleep 0.2\n"
+                            "while [ $# -gt 0 ]; do [ \"$1\" = --file ] && echo PGDMP > \"$2\"; shift; done\n"
+                            "touch \"$(dirname \"$0\")/ended\"\n";
 
 } // namespace
 
@@ -91,6 +99,7 @@ private slots:
     void failedRestoresLeaveTheDataAsItWas_data();
     void failedRestoresLeaveTheDataAsItWas();
     void aFailingBackupKeepsTheEarlierOne();
+    void aDumpEndingWhileTheProgressWindowDrawsIsNoticed();
     void anOlderBackupGetsWhatItLacks();
 };
 
@@ -215,13 +224,33 @@ void TstServerBackup::aFailingBackupKeepsTheEarlierOne()
     QVERIFY2(backupDatabase(program.db, file, &error), qPrintable(error));
     const QByteArray earlier = contentOf(file);
     {
-        FailingDump failing;
+        FakeDump failing(FailingDump);
         QVERIFY(!backupDatabase(program.db, file, &error));
     }
     // the operator reads what the backup program said
     QVERIFY2(error.contains("pg_dump") && error.contains("server closed the connection"), qPrintable(error));
     QCOMPARE(contentOf(file), earlier);
     QCOMPARE(QDir(program.dir()).entryList({"d.dump*"}, QDir::Files), QStringList{"d.dump"});
+}
+
+void TstServerBackup::aDumpEndingWhileTheProgressWindowDrawsIsNoticed()
+{
+    TestProgram program;
+    const QString file = program.ctx.dataPath("d.dump");
+    FakeDump dump(SlowDump);
+    // the window draws (its events run) until after the dump has ended; the fifth draw cancels a backup that
+    // still waits for it
+    int draws = 0;
+    const CopyProgress drawsLong = [&](qint64, qint64) {
+        QDeadlineTimer deadline(5000);
+        while (!QFile::exists(dump.filePath("ended")) && !deadline.hasExpired())
+            QTest::qWait(20);
+        QTest::qWait(300);
+        return ++draws < 5;
+    };
+    QString error;
+    QVERIFY2(backupDatabase(program.db, file, &error, drawsLong), qPrintable(error));
+    QCOMPARE(contentOf(file), QByteArray("PGDMP\n"));
 }
 
 void TstServerBackup::anOlderBackupGetsWhatItLacks()

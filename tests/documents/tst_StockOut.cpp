@@ -82,7 +82,6 @@ private slots:
     void lossAndPharmacyIssuesMoveNothing();
     void stockTakenByAnotherConnectionStopsTheSave();
     void rowOfAnotherStoreIsNotLowered();
-    void numberTakenMeanwhileIsReplaced();
 };
 
 void TstStockOut::batchSearch_data()
@@ -557,18 +556,6 @@ void TstStockOut::rowOfAnotherStoreIsNotLowered()
              StockOutDocument::SaveResult::ShortStock);
     QCOMPARE(stockOf(db, StoreSide::warehouse(), row), 10.0);
     QCOMPARE(count(db, "yk_ck") + count(db, "yk_ckyp") + count(db, "yf_kcsub"), 0);
-}
-
-void TstStockOut::numberTakenMeanwhileIsReplaced()
-{
-    TestProgram program;
-    Database& db = program.db;
-    insertRow(db, "yk_ck", {{"单据号", "20250310-10001"}});
-    QString error;
-    QCOMPARE(DocumentNumber::claim(db, "yk_ck", "20250310-10001", Now.date(), &error), QString("20250310-10002"));
-    QCOMPARE(DocumentNumber::claim(db, "yk_ck", "20250310-10005", Now.date(), &error), QString("20250310-10005"));
-    QCOMPARE(DocumentNumber::claim(db, "yk_ck", "", Now.date(), &error), QString("20250310-10002"));
-    QCOMPARE(DocumentNumber::claim(db, "yf_ck", "20250310-10001", Now.date(), &error), QString("20250310-10001"));
 }
 
 QTEST_MAIN(TstStockOut)

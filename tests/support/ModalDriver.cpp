@@ -5,12 +5,46 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
+#include <QTest>
 
 QString messageText(QWidget* box)
 {
     auto* messageBox = qobject_cast<QMessageBox*>(box);
     return messageBox ? messageBox->text() : QString();
 }
+
+namespace {
+
+// the upgrade window of an opening or a restore, and the progress window of a long backup or restore, close by
+// themselves once their work is done: nothing to answer
+bool closesByItself(const QWidget* window)
+{
+    return window->objectName() == QStringLiteral("frmUpgrade")
+           || window->objectName() == QStringLiteral("progressWindow");
+}
+
+QString describe(QWidget* window)
+{
+    const QString text = messageText(window);
+    return text.isEmpty() ? window->objectName() + " " + window->windowTitle() : text;
+}
+
+// Closes a modal window the way its own event loop ends.
+void dismiss(QWidget* window)
+{
+    auto* dialog = qobject_cast<QDialog*>(window);
+    if (dialog)
+        dialog->reject();
+    else
+        window->close();
+    // a dialog only its own buttons may leave ignores reject() and the close box
+    if (dialog && dialog->isVisible())
+        dialog->done(QDialog::Rejected);
+    else if (window->isVisible())
+        window->hide();
+}
+
+} // namespace
 
 ModalDriver::ModalDriver()
 {
@@ -19,7 +53,12 @@ ModalDriver::ModalDriver()
     m_timer.start();
 }
 
-ModalDriver::~ModalDriver() = default;
+ModalDriver::~ModalDriver()
+{
+    // a test function that failed before the windows it expected came and went may have left one open
+    if (QTest::currentTestFailed())
+        closeAll();
+}
 
 ModalDriver& ModalDriver::then(std::function<void(QWidget*)> step)
 {
@@ -75,6 +114,32 @@ ModalDriver& ModalDriver::chooseFile(int filterIndex, const QString& fileName)
     });
 }
 
+void ModalDriver::closeAll()
+{
+    QStringList closed;
+    // the active modal window is always the one opened last; a window closed here may ask back (a designer that
+    // offers to save), which the poll of the caller closes in turn
+    for (int guard = 0; guard < 100; ++guard) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || closesByItself(modal))
+            break;
+        closed << describe(modal);
+        dismiss(modal);
+    }
+    // those under a window that closes by itself
+    for (qsizetype i = m_seen.size() - 1; i >= 0; --i) {
+        QWidget* window = m_seen.at(i);
+        if (window && window->isVisible() && !closesByItself(window)) {
+            closed << describe(window);
+            dismiss(window);
+        }
+    }
+    for (const QString& window : std::as_const(closed)) {
+        unexpected << QStringLiteral("closed after a failed check: %1").arg(window);
+        qWarning("%s", qPrintable(unexpected.last()));
+    }
+}
+
 void ModalDriver::poll()
 {
     QWidget* modal = QApplication::activeModalWidget();
@@ -82,18 +147,21 @@ void ModalDriver::poll()
         m_current = nullptr;
         return;
     }
-    // the upgrade window of an opening or a restore, and the progress window of a long backup or restore, close by
-    // themselves once their work is done: nothing to answer
-    if (modal->objectName() == QStringLiteral("frmUpgrade") || modal->objectName() == QStringLiteral("progressWindow"))
+    if (closesByItself(modal))
         return;
+    // after a failed check no answer is worth giving: answering on would only lead the program further, and a
+    // dialog left open would keep the test function from ever returning
+    if (QTest::currentTestFailed()) {
+        pollDuring([this] { closeAll(); });
+        return;
+    }
     if (modal == m_current)
         return;
     m_current = modal;
     const bool seenBefore = m_seen.contains(modal);
     if (!seenBefore) {
-        m_seen.insert(modal);
+        m_seen.append(modal);
         connect(modal, &QObject::destroyed, this, [this, modal] {
-            m_seen.remove(modal);
             if (m_current == modal)
                 m_current = nullptr;
         });
@@ -102,8 +170,7 @@ void ModalDriver::poll()
         // a window that comes back after a box it opened has closed is the test's own business
         if (seenBefore)
             return;
-        const QString text = messageText(modal);
-        unexpected << (text.isEmpty() ? modal->objectName() + " " + modal->windowTitle() : text);
+        unexpected << describe(modal);
         if (auto* dialog = qobject_cast<QDialog*>(modal))
             dialog->reject();
         else
@@ -111,11 +178,21 @@ void ModalDriver::poll()
         return;
     }
     const auto step = m_steps.dequeue();
+    pollDuring([&] { step(modal); });
+    // a check failed inside the step (Qt Test's macros only leave the step): close what is open, the step's
+    // window among them, so the program's event loops return to the test function
+    if (QTest::currentTestFailed())
+        pollDuring([this] { closeAll(); });
+}
+
+void ModalDriver::pollDuring(const std::function<void()>& work)
+{
     // Qt does not fire a timer again while its own timeout runs, so a step that opens another modal window
-    // (a click that shows a message box) is answered through a second timer living as long as the step
+    // (a click that shows a message box) is answered through a second timer living as long as the step; so is
+    // a window that asks back when it is closed
     QTimer nested;
     nested.setInterval(m_timer.interval());
     connect(&nested, &QTimer::timeout, this, &ModalDriver::poll);
     nested.start();
-    step(modal);
+    work();
 }

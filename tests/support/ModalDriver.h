@@ -4,7 +4,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QQueue>
-#include <QSet>
 #include <QStringList>
 #include <QTimer>
 #include <functional>
@@ -16,6 +15,10 @@
 // so a test never hangs on it.
 // A step may open another modal window itself (a click that shows a message box): the next step answers it
 // while the first one waits.
+// Once a check of the test has failed (in a step or in the test function), nothing more is answered: every modal
+// window still open is closed, innermost first, and each new one is closed as it appears, all recorded in
+// `unexpected`. So the program's event loops return, the test function goes on to its end within seconds and
+// the next one runs. The driver's end closes what is still open when the test has failed.
 class ModalDriver : public QObject
 {
     Q_OBJECT
@@ -35,8 +38,8 @@ public:
 
     QStringList texts;       // texts of the message boxes answered, in order
     QStringList titles;      // their titles
-    QStringList unexpected;
-    QStringList files;       // files chosen in file dialogs, in order  // window titles or texts of modals nobody expected
+    QStringList unexpected;  // window titles or texts of modals nobody expected, and of those closed after a failure
+    QStringList files;       // files chosen in file dialogs, in order
     bool done() const { return m_steps.isEmpty(); }
     int pending() const { return int(m_steps.size()); }
 
@@ -44,10 +47,14 @@ private:
     void poll();
     // Records a window that is not the kind the step expects and rejects it.
     void refuse(QWidget* window, const QString& expected);
+    // Closes every modal window still open, innermost first, after a failed check.
+    void closeAll();
+    // Runs `work` while a second timer polls for the modal windows it opens.
+    void pollDuring(const std::function<void()>& work);
 
     QTimer m_timer;
     QQueue<std::function<void(QWidget*)>> m_steps;
-    QSet<QWidget*> m_seen;
+    QList<QPointer<QWidget>> m_seen; // in the order they appeared
     QWidget* m_current = nullptr;
 };
 

@@ -52,8 +52,9 @@ void clickLater(QWidget* window, const QString& name)
 {
     QPointer<QWidget> guard(window);
     QTimer::singleShot(0, window, [guard, name] {
-        if (guard)
-            clickButton(guard, name);
+        // a window without the button would wait for a click that never comes: the failure closes it
+        if (guard && !clickButton(guard, name))
+            QFAIL(qPrintable(QStringLiteral("no button %1 in %2").arg(name, guard->objectName())));
     });
 }
 

@@ -30,7 +30,7 @@ void typeInto(QLineEdit* edit, const QString& text);
 // Clicks a button by objectName inside `window`; false when there is no such button.
 bool clickButton(QWidget* window, const QString& name);
 // Clicks the button once control returns to the event loop: for clicks inside a ModalDriver step that open
-// another modal window.
+// another modal window. A window without the button fails the test.
 void clickLater(QWidget* window, const QString& name);
 // Presses a key on `widget` once control returns to the event loop.
 void keyLater(QWidget* widget, int key);

@@ -5,6 +5,7 @@
 #include "db/Transaction.h"
 #include "documents/DocumentNumber.h"
 #include "documents/NumberText.h"
+#include "trace/TraceBook.h"
 
 #include <cmath>
 
@@ -169,9 +170,18 @@ bool StockInDocument::save(Database& db, const StockInHeader& header, const QStr
                  error))
         return false;
 
-    // the stock rule works on the lines as just stored, in their stored order
-    for (const DocumentLine& line : std::as_const(m_lines)) {
-        if (!StockRule::raiseStock(db, m_side, header.store, line, error))
+    // the stock rule works on the lines as just stored, in their stored order; the boxes' codes enter the batch
+    // rows the lines went into
+    const TraceBook::Movement movement{header.stocktake ? QStringLiteral("盘点入库") : QStringLiteral("入库"), number,
+                                       header.supplier.trimmed(), operatorName.trimmed(), time};
+    for (int i = 0; i < m_lines.size(); ++i) {
+        const DocumentLine& line = m_lines.at(i);
+        qint64 row = 0;
+        if (!StockRule::raiseStock(db, m_side, header.store, line, error, line.traceCodes.isEmpty() ? nullptr : &row))
+            return false;
+        const TraceBook::BatchRef batch{m_side, row, header.store.trimmed(), line.stockName, line.batch.trimmed(),
+                                        line.expires};
+        if (!line.traceCodes.isEmpty() && !TraceBook::receive(db, movement, i + 1, batch, line.traceCodes, error))
             return false;
     }
     if (!tx.commit(error))

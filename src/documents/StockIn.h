@@ -58,6 +58,7 @@ struct StockInHeader
     QString store;          // 药库 / 药房
     QString handler;        // 经办人
     QString deliveryNote;   // 供货单号
+    bool stocktake = false; // a stocktake gain rather than a purchase
 };
 
 // A stock-in document: its pending lines until the save, and the save that stores everything at once.

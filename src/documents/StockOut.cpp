@@ -6,6 +6,7 @@
 #include "documents/DocumentNumber.h"
 #include "documents/NumberText.h"
 #include "documents/SearchText.h"
+#include "trace/TraceBook.h"
 
 #include <QMap>
 #include <cmath>
@@ -316,14 +317,34 @@ StockOutDocument::SaveResult StockOutDocument::save(Database& db, const StockOut
     const bool transfer = transfersTo(db, header.receiver, &ok, error);
     if (!ok)
         return SaveResult::Failed;
-    for (const DocumentLine& line : std::as_const(m_lines)) {
+    // the boxes' codes leave with their lines, or move with a transfer into the pharmacy's batch rows
+    const TraceBook::Movement movement{transfer      ? QStringLiteral("调拨")
+                                       : header.loss ? QStringLiteral("报损")
+                                                     : QStringLiteral("出库"),
+                                       number, header.receiver.trimmed(), operatorName.trimmed(), time};
+    m_unknownCodes.clear();
+    for (int i = 0; i < m_lines.size(); ++i) {
+        const DocumentLine& line = m_lines.at(i);
         if (!db.exec({QStringLiteral("update %1 set 结存 = round(结存 - ?, 4) where id = ? and %2 = ?")
                           .arg(stockTable, storeColumn),
                       {line.quantity, line.batchId, store}},
                      error))
             return SaveResult::Failed;
-        if (transfer && !StockRule::raiseStock(db, StoreSide::pharmacy(), header.receiver.trimmed(), line, error))
-            return SaveResult::Failed;
+        const bool codes = !line.traceCodes.isEmpty();
+        std::optional<TraceBook::BatchRef> into;
+        if (transfer) {
+            const QString pharmacy = header.receiver.trimmed();
+            qint64 row = 0;
+            if (!StockRule::raiseStock(db, StoreSide::pharmacy(), pharmacy, line, error, codes ? &row : nullptr))
+                return SaveResult::Failed;
+            into = TraceBook::BatchRef{StoreSide::pharmacy(), row, pharmacy, line.stockName, line.batch.trimmed(),
+                                       line.expires};
+        }
+        const TraceBook::BatchRef from{m_side, line.batchId, store, line.stockName, line.batch.trimmed(), line.expires};
+        if (codes
+            && !TraceBook::dispatch(db, movement, i + 1, from, into, line.looseUnits && !transfer, line.traceCodes,
+                                    &m_unknownCodes, error))
+            return SaveResult::Refused;
     }
     if (!tx.commit(error))
         return SaveResult::Failed;

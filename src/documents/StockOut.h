@@ -60,6 +60,7 @@ struct StockOutHeader
     QString receiver; // 领货单位
     QString store;    // 药库 / 药房: the issuing store
     QString handler;  // 经办人
+    bool loss = false; // a loss write-off rather than an issue
 };
 
 // A stock-out document: issues to a receiving unit or loss write-offs out of one store. Lines are held until the
@@ -68,7 +69,8 @@ struct StockOutHeader
 class StockOutDocument : public PendingLines
 {
 public:
-    enum class SaveResult { Saved, NoLines, ShortStock, Failed };
+    // Refused: a box's code cannot leave (gone already, of another store); `error` says which.
+    enum class SaveResult { Saved, NoLines, ShortStock, Refused, Failed };
 
     explicit StockOutDocument(StoreSide side);
 
@@ -104,6 +106,8 @@ public:
     // emptied; on any failure nothing is stored and the lines stay.
     SaveResult save(Database& db, const StockOutHeader& header, const QString& operatorName, const QDateTime& now,
                     QString* storedNumber, QString* error);
+    // The codes the last save entered as they left: boxes received before their codes were collected.
+    const QStringList& unknownCodes() const { return m_unknownCodes; }
 
     // A warehouse issue moves the stock into the receiving unit when that unit is a pharmacy: its name contains
     // 药房, or it is kept as a pharmacy kind (门诊药房, 住院药房, 科室药房) among the stores, which the pharmacy
@@ -116,4 +120,5 @@ private:
                             const QList<PickedBatch>& others) const;
 
     StoreSide m_side;
+    QStringList m_unknownCodes;
 };

@@ -45,7 +45,8 @@ double currentStock(Database& db, StoreSide side, const QString& store, const QS
     return sum.isNull() ? 0.0 : sum.toDouble();
 }
 
-bool raiseStock(Database& db, StoreSide side, const QString& store, const DocumentLine& line, QString* error)
+bool raiseStock(Database& db, StoreSide side, const QString& store, const DocumentLine& line, QString* error,
+                qint64* row)
 {
     const QString table = side.table("kcsub");
     const QString storeColumn = side.storeColumn();
@@ -60,16 +61,23 @@ bool raiseStock(Database& db, StoreSide side, const QString& store, const Docume
                              line.expires};
     QVariantList increase{NumberText::round4(line.quantity)};
     increase += batch;
-    const int raised = db.changed({QStringLiteral("update %1 set 结存 = round(结存 + ?, 4) where %2 = ? and 名称 = ? and 单位 = ?"
-                                              " and 批发价 = ? and 实进价 = ? and 零售价 = ? and 批号 = ?"
-                                              " and 生产期 = ? and 有效期 = ?")
-                                   .arg(table, storeColumn),
-                               increase},
-                              error);
+    // the batch row a line goes into: same store, stock name, unit, prices, batch number and dates
+    const QString sameBatch = QStringLiteral("%1 = ? and 名称 = ? and 单位 = ? and 批发价 = ? and 实进价 = ? and 零售价 = ?"
+                                             " and 批号 = ? and 生产期 = ? and 有效期 = ?")
+                                  .arg(storeColumn);
+    const int raised = db.changed(
+        {QStringLiteral("update %1 set 结存 = round(结存 + ?, 4) where %2").arg(table, sameBatch), increase}, error);
     if (raised < 0)
         return false;
-    if (raised > 0)
-        return true;
+    if (raised > 0) {
+        if (!row)
+            return true;
+        bool found = false;
+        *row = db.value({QStringLiteral("select id from %1 where %2 order by id limit 1").arg(table, sameBatch), batch},
+                        error, &found)
+                   .toLongLong();
+        return found;
+    }
 
     bool ok = false;
     const QSqlRecord drug = catalogueRow(db, line.stockName, error, &ok);
@@ -79,16 +87,23 @@ bool raiseStock(Database& db, StoreSide side, const QString& store, const Docume
         const QVariant v = drug.value(QString::fromUtf8(name));
         return v.isNull() ? QStringLiteral("") : v.toString().trimmed();
     };
-    return db.exec({QStringLiteral("insert into %1(%2, 名称, 拼音码, 五笔码, 自编码, 结存, 单位, 批发价, 实进价, 零售价,"
-                                   " 批号, 生产期, 有效期, 类型, 药品编号, 供货商, 药品类别, 条形码)"
-                                   " values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                        .arg(table, storeColumn),
-                    {store.trimmed(), line.stockName, field("拼音码"), field("五笔码"), field("自编码"),
-                     NumberText::round4(line.quantity), line.unit.trimmed(), NumberText::round4(line.wholesalePrice),
-                     NumberText::round4(line.purchasePrice), NumberText::round4(line.retailPrice),
-                     line.batch.trimmed(), line.produced, line.expires, line.type.trimmed(), field("药品编号"),
-                     field("供货商"), field("药品类别"), field("条形码")}},
-                   error);
+    const Statement insert{
+        QStringLiteral("insert into %1(%2, 名称, 拼音码, 五笔码, 自编码, 结存, 单位, 批发价, 实进价, 零售价, 批号, 生产期,"
+                       " 有效期, 类型, 药品编号, 供货商, 药品类别, 条形码)"
+                       " values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+            .arg(table, storeColumn),
+        {store.trimmed(), line.stockName, field("拼音码"), field("五笔码"), field("自编码"),
+         NumberText::round4(line.quantity), line.unit.trimmed(), NumberText::round4(line.wholesalePrice),
+         NumberText::round4(line.purchasePrice), NumberText::round4(line.retailPrice), line.batch.trimmed(),
+         line.produced, line.expires, line.type.trimmed(), field("药品编号"), field("供货商"), field("药品类别"),
+         field("条形码")}};
+    if (!db.exec(insert, error))
+        return false;
+    if (!row)
+        return true;
+    bool found = false;
+    *row = db.value({QStringLiteral("select max(id) from %1").arg(table), {}}, error, &found).toLongLong();
+    return found;
 }
 
 } // namespace StockRule

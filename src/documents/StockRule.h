@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/StoreSide.h"
+#include "trace/TraceCode.h"
 
 #include <QSqlRecord>
 #include <QString>
@@ -24,6 +25,8 @@ struct DocumentLine
     QString wubi;              // 五笔码
     QString ownCode;           // 自编码
     qint64 batchId = 0;        // 库存ID / 药房库存ID of a stock-out line
+    QList<TraceCode::Code> traceCodes; // the codes of the line's boxes, as scanned
+    bool looseUnits = false;   // a stock-out line of loose units: its boxes are opened, not issued whole
 
     bool operator==(const DocumentLine&) const = default;
 };
@@ -44,7 +47,9 @@ double currentStock(Database& db, StoreSide side, const QString& store, const QS
                     bool* ok);
 // Books a line into the stock of `store`: the row of this store with the same stock name, unit, the three
 // prices, batch number and dates gets the quantity added (结存 is kept to 4 decimal places); without such a row
-// a new batch row is created with the catalogue's codes, number, supplier, category and barcode.
-bool raiseStock(Database& db, StoreSide side, const QString& store, const DocumentLine& line, QString* error);
+// a new batch row is created with the catalogue's codes, number, supplier, category and barcode. `row`, when
+// asked for, receives the id of the batch row the line went into.
+bool raiseStock(Database& db, StoreSide side, const QString& store, const DocumentLine& line, QString* error,
+                qint64* row = nullptr);
 
 } // namespace StockRule

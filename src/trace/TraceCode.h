@@ -28,6 +28,8 @@ struct Code
     QString batch;       // GS1 (10)
     QString serial;      // GS1 (21)
     QDate expiry;        // GS1 (17); a day 00 is the month's last day
+
+    bool operator==(const Code&) const = default;
 };
 
 // Reads `scanned`; false with `error` (Chinese, for the operator) when it cannot be a box's code.

@@ -55,8 +55,8 @@ class CheckLayers(unittest.TestCase):
                                                "queries/Query.cpp": '#include "views/Stock.h"\n',
                                                "views/Stock.h": "#pragma once\n"},
              "subsystems include one another in a circle"),
-            ("a folder on no floor", {"trace/Code.h": '#include "db/Database.h"\n'},
-             "trace/Code.h: trace/ is on no floor"),
+            ("a folder on no floor", {"extras/Code.h": '#include "db/Database.h"\n'},
+             "extras/Code.h: extras/ is on no floor"),
         ]
         for name, extra, expected in cases:
             with self.subTest(name):

@@ -36,10 +36,20 @@ public:
     // it returns are recorded in `files`.
     ModalDriver& chooseFile(int filterIndex = -1, const QString& fileName = {});
 
-    QStringList texts;       // texts of the message boxes answered, in order
-    QStringList titles;      // their titles
-    QStringList unexpected;  // window titles or texts of modals nobody expected, and of those closed after a failure
-    QStringList files;       // files chosen in file dialogs, in order
+    // What the driver saw. Reading past the end gives an empty text instead of crashing, so a check made after a
+    // failed step fails and the test program goes on to its next test function.
+    struct Record : QStringList
+    {
+        QString first() const { return value(0); }
+        QString last() const { return value(size() - 1); }
+        QString at(qsizetype i) const { return value(i); }
+        QString operator[](qsizetype i) const { return value(i); }
+    };
+
+    Record texts;       // texts of the message boxes answered, in order
+    Record titles;      // their titles
+    Record unexpected;  // window titles or texts of modals nobody expected, and of those closed after a failure
+    Record files;       // files chosen in file dialogs, in order
     bool done() const { return m_steps.isEmpty(); }
     int pending() const { return int(m_steps.size()); }
 

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QVBoxLayout>
 
 ListFrame::ListFrame(QDialog* window, Parts parts, ButtonKeys keys, const QString& gridName)
@@ -35,8 +36,16 @@ QPushButton* ListFrame::addButton(const QString& name, const QString& caption, i
     button->setObjectName(name);
     button->setAutoDefault(false);
     m_buttons.append(button);
-    if (key != 0)
+    if (key == 0)
+        return button;
+    if (m_buttonKeys == ButtonKeys::WhenShown) {
+        m_keys->bind(key, [guarded = QPointer<QPushButton>(button)] {
+            if (guarded && guarded->isVisible())
+                emit guarded->clicked(false);
+        });
+    } else {
         m_keys->bindButton(key, button, m_buttonKeys == ButtonKeys::WhenEnabled);
+    }
     return button;
 }
 
@@ -94,6 +103,13 @@ ListFrame::Delete ListFrame::askDelete(const DeleteQuestion& question, qint64* i
     return askYesNo(m_window, question(row)) ? Delete::Confirmed : Delete::Declined;
 }
 
+ListFrame::DeleteQuestion ListFrame::nameQuestion(const QString& nameField)
+{
+    return [nameField](const QSqlRecord& row) {
+        return QStringLiteral("是否删除【%1】？").arg(row.value(nameField).toString().trimmed());
+    };
+}
+
 void ListFrame::deleteCurrent(const DeleteQuestion& question, const Remove& remove,
                               const std::function<void()>& readAgain)
 {
@@ -105,4 +121,13 @@ void ListFrame::deleteCurrent(const DeleteQuestion& question, const Remove& remo
     if (answer == Delete::Confirmed && !remove(id, &error))
         showDatabaseError(m_window, error);
     readAgain();
+}
+
+std::optional<qint64> ListFrame::rowToModify() const
+{
+    if (m_grid->rowCount() == 0) {
+        showMessage(m_window, QStringLiteral("没有数据可供修改！"));
+        return std::nullopt;
+    }
+    return m_grid->currentValue(QStringLiteral("id")).toLongLong();
 }

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class Database;
 class QDialog;
@@ -24,8 +25,9 @@ public:
     enum Part { Search = 0x1, Totals = 0x2, RowMoves = 0x4 };
     Q_DECLARE_FLAGS(Parts, Part)
 
-    // When a button's function key runs the button's action: always, or only while the button is enabled.
-    enum class ButtonKeys { Always, WhenEnabled };
+    // When a button's function key runs the button's action: always, only while the button is enabled, or only
+    // while it is shown.
+    enum class ButtonKeys { Always, WhenEnabled, WhenShown };
 
     ListFrame(QDialog* window, Parts parts, ButtonKeys keys, const QString& gridName = QStringLiteral("dbgrdShow"));
     ~ListFrame();
@@ -88,10 +90,16 @@ public:
     // Asks the operator whether to delete the current row: NoRows on an empty list; Refused, after asking for a
     // row to be chosen, when the row has no id; otherwise the answer to `question`, the row's id in `id`.
     Delete askDelete(const DeleteQuestion& question, qint64* id) const;
+    // "是否删除【…】？" naming the row by its field `nameField`.
+    static DeleteQuestion nameQuestion(const QString& nameField);
     // A list's delete: asks as askDelete does and, unless refused, runs `remove` on a Yes (its failure told in the
     // error box) and then `readAgain`, whatever the answer.
     using Remove = std::function<bool(qint64 id, QString* error)>;
     void deleteCurrent(const DeleteQuestion& question, const Remove& remove, const std::function<void()>& readAgain);
+
+    // The id of the current row to modify; none, after telling the operator there is nothing to modify, when the
+    // list is empty.
+    std::optional<qint64> rowToModify() const;
 
 private:
     QDialog* m_window;

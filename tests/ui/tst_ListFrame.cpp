@@ -27,6 +27,10 @@ void TstListFrame::keysActAsTheFrameSays_data()
     QTest::newRow("when enabled: the key acts") << K::WhenEnabled << true << true << int(Qt::Key_F2) << true;
     QTest::newRow("when enabled: a disabled button's key does nothing")
         << K::WhenEnabled << false << true << int(Qt::Key_F2) << false;
+    QTest::newRow("when shown: a hidden button's key does nothing")
+        << K::WhenShown << true << false << int(Qt::Key_F2) << false;
+    QTest::newRow("when shown: a shown button's key acts, enabled or not")
+        << K::WhenShown << false << true << int(Qt::Key_F2) << true;
     QTest::newRow("Return in the search field clicks no button")
         << K::Always << true << true << int(Qt::Key_Return) << false;
 }

@@ -3,6 +3,7 @@
 #include "db/StoreSide.h"
 #include "documents/DocumentKind.h"
 #include "documents/PickModes.h"
+#include "ui/ListFrame.h"
 
 #include <QDialog>
 #include <optional>
@@ -10,8 +11,6 @@
 struct AppContext;
 class QLabel;
 class QLineEdit;
-class QPushButton;
-class RecordGrid;
 
 // The pick list of the stock-in header dialogs and the stock queries (TfrmYKRKSS / TfrmYFRKSS): `FormMode`
 // chooses suppliers or handlers, and a double click writes the picked name into the caller's control. In the
@@ -46,12 +45,7 @@ private:
     StoreSide m_side;
     std::optional<PickModes::Mode> m_mode;
     bool m_bottomStrip; // the stock-out pick lists have neither hint nor buttons
-    QLineEdit* m_search;
-    RecordGrid* m_grid;
+    ListFrame m_list;
     QLabel* m_hint;
-    QPushButton* m_add;
-    QPushButton* m_modify;
-    QPushButton* m_delete;
-    QPushButton* m_back;
     QLineEdit* m_idPass;
 };

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "masterdata/Dictionary.h"
+#include "ui/ListFrame.h"
 
 #include <QDialog>
 
 struct AppContext;
 class DictionaryEditor;
-class QuickSearchBar;
-class RecordGrid;
 
 // The list window of a dictionary: quick search by code, "新增 F2", "修改 F3", "删除 F4", "返回 ESC", and a
 // double click that picks, modifies or does nothing as the dictionary says. A pick hands the row's name to
@@ -19,7 +18,7 @@ public:
     DictionaryListWindow(AppContext& ctx, DictionaryKind kind, QWidget* parent = nullptr);
 
     const DictionaryKind& kind() const { return m_table.kind(); }
-    RecordGrid* grid() const { return m_grid; }
+    RecordGrid* grid() const { return m_list.grid(); }
     // Loads every row again, as at opening.
     void reload();
     // Called by the supplier editors when they save while this list is open.
@@ -40,8 +39,7 @@ private:
 
     AppContext& m_ctx;
     DictionaryTable m_table;
-    QuickSearchBar* m_search;
-    RecordGrid* m_grid;
+    ListFrame m_list;
 };
 
 // The list windows of the main window's commands and of the drug editor's pick buttons.

@@ -8,43 +8,35 @@
 #include "ui/QuickSearchBar.h"
 #include "ui/RecordGrid.h"
 #include "ui/RowMoveButtons.h"
-#include "ui/WindowKeys.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QRadioButton>
-#include <QVBoxLayout>
 
 DrugListWindow::DrugListWindow(AppContext& ctx, QWidget* parent)
-    : QDialog(parent), m_ctx(ctx), m_catalogue(ctx.db), m_search(new QuickSearchBar), m_types(new QButtonGroup(this)),
-      m_grid(new RecordGrid), m_status(new QLabel)
+    : QDialog(parent), m_ctx(ctx), m_catalogue(ctx.db),
+      m_list(this, ListFrame::Search | ListFrame::RowMoves, ListFrame::ButtonKeys::Always),
+      m_types(new QButtonGroup(this)), m_status(new QLabel)
 {
     setObjectName(QStringLiteral("TfrmYpInfo"));
     setWindowTitle(QStringLiteral("药品资料"));
     resize(1000, 600);
-    m_grid->setObjectName(QStringLiteral("dbgrdShow"));
     m_status->setObjectName(QStringLiteral("lblCount"));
 
     // the buttons
-    auto* commands = new QHBoxLayout;
-    const auto addButton = [&](const char* name, const char* caption) {
-        auto* button = new QPushButton(QString::fromUtf8(caption));
-        button->setObjectName(QString::fromUtf8(name));
-        button->setAutoDefault(false);
-        commands->addWidget(button);
-        return button;
-    };
-    QPushButton* add = addButton("btnAdd", "新增 F2");
-    QPushButton* modify = addButton("btnMod", "修改 F3");
-    QPushButton* remove = addButton("btnDel", "删除 F4");
-    QPushButton* print = addButton("btnPrint", "打印 F5");
-    QPushButton* import = addButton("btnImport", "导入");
-    commands->addWidget(new RowMoveButtons(m_grid));
-    commands->addStretch();
-    QPushButton* back = addButton("btnBack", "返回 ESC");
+    ListFrame::Row commands;
+    commands << m_list.addButton("btnAdd", "新增 F2", Qt::Key_F2, this, &DrugListWindow::addDrug)
+             << m_list.addButton("btnMod", "修改 F3", Qt::Key_F3, this, &DrugListWindow::modifyDrug)
+             << m_list.addButton("btnDel", "删除 F4", Qt::Key_F4, this, &DrugListWindow::deleteDrug)
+             << m_list.addButton("btnPrint", "打印 F5", Qt::Key_F5, this, &DrugListWindow::printCatalogue)
+             << m_list.addButton("btnImport", "导入", 0, this, [this] {
+                    if (importDrugs(m_ctx, this))
+                        reload();
+                });
+    commands << m_list.rowMoves() << ListFrame::stretch()
+             << m_list.addButton("btnBack", "返回 ESC", Qt::Key_Escape, this, &QDialog::reject);
 
     // the sort orders
     auto* sortBox = new QGroupBox;
@@ -70,8 +62,7 @@ DrugListWindow::DrugListWindow(AppContext& ctx, QWidget* parent)
     sorts->buttons().first()->setChecked(true);
 
     // the type filter beside the search field
-    auto* filterLayout = new QHBoxLayout;
-    filterLayout->addWidget(m_search, 1);
+    ListFrame::Row filter{m_list.search()};
     const struct { const char* name; const char* caption; } typeButtons[] = {
         {"rbAll", "所有"}, {"rbWestern", "西药"}, {"rbPatent", "中成药"}, {"rbHerbal", "中草药"}, {"rbMaterial", "卫生材料"},
     };
@@ -79,17 +70,12 @@ DrugListWindow::DrugListWindow(AppContext& ctx, QWidget* parent)
         auto* button = new QRadioButton(QString::fromUtf8(t.caption));
         button->setObjectName(QString::fromUtf8(t.name));
         m_types->addButton(button);
-        filterLayout->addWidget(button);
+        filter << button;
         connect(button, &QRadioButton::clicked, this, &DrugListWindow::search);
     }
     m_types->buttons().first()->setChecked(true);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(commands);
-    layout->addWidget(sortBox);
-    layout->addLayout(filterLayout);
-    layout->addWidget(m_grid, 1);
-    layout->addWidget(m_status);
+    m_list.layOut({commands, {sortBox}, filter, {m_list.grid()}, {m_status}});
 
     QList<GridColumn> columns{{"药品编号", "药品编号", 70}, {"名称", "药品名称", 160}};
     for (const char* c : {"拼音码", "五笔码", "自编码", "单位", "换算系数", "整量单位", "规格", "批发价", "整量批价",
@@ -98,28 +84,13 @@ DrugListWindow::DrugListWindow(AppContext& ctx, QWidget* parent)
     columns.append({"产地", "生产厂商", 140});
     columns.append({"类型", "类型", 70});
     columns.append({"供货商", "供货商", 140});
-    m_grid->setColumns(columns);
+    m_list.grid()->setColumns(columns);
 
-    connect(add, &QPushButton::clicked, this, &DrugListWindow::addDrug);
-    connect(modify, &QPushButton::clicked, this, &DrugListWindow::modifyDrug);
-    connect(remove, &QPushButton::clicked, this, &DrugListWindow::deleteDrug);
-    connect(print, &QPushButton::clicked, this, &DrugListWindow::printCatalogue);
-    connect(import, &QPushButton::clicked, this, [this] {
-        if (importDrugs(m_ctx, this))
-            reload();
-    });
-    connect(back, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_grid, &RecordGrid::rowDoubleClicked, this, &DrugListWindow::modifyDrug);
-    connect(m_search, &QuickSearchBar::searchChanged, this, &DrugListWindow::search);
-    auto* keys = new WindowKeys(this);
-    keys->bindButton(Qt::Key_F2, add, false);
-    keys->bindButton(Qt::Key_F3, modify, false);
-    keys->bindButton(Qt::Key_F4, remove, false);
-    keys->bindButton(Qt::Key_F5, print, false);
-    keys->bindButton(Qt::Key_Escape, back, false);
+    connect(m_list.grid(), &RecordGrid::rowDoubleClicked, this, &DrugListWindow::modifyDrug);
+    connect(m_list.search(), &QuickSearchBar::searchChanged, this, &DrugListWindow::search);
 
     reload();
-    m_search->edit()->setFocus();
+    m_list.search()->edit()->setFocus();
 }
 
 void DrugListWindow::reload()
@@ -129,13 +100,11 @@ void DrugListWindow::reload()
 
 void DrugListWindow::display(const Statement& statement)
 {
-    QString error;
-    if (!m_grid->load(m_ctx.db, statement, &error)) {
-        showDatabaseError(this, error);
+    if (!m_list.load(m_ctx.db, statement))
         return;
-    }
     // the count is one aggregate statement, so a long catalogue is not fetched row by row to count it; an empty
     // result shows 0 rather than the count of the list shown before
+    QString error;
     const int rows = m_catalogue.count(statement, &error);
     if (!error.isEmpty()) {
         showDatabaseError(this, error);
@@ -153,7 +122,7 @@ void DrugListWindow::search()
 {
     QAbstractButton* type = m_types->checkedButton();
     const QString typeName = type && type != m_types->buttons().first() ? type->text() : QString();
-    display(DrugCatalogue::search(m_search->text(), typeName));
+    display(DrugCatalogue::search(m_list.search()->text(), typeName));
 }
 
 void DrugListWindow::addDrug()
@@ -164,12 +133,10 @@ void DrugListWindow::addDrug()
 
 void DrugListWindow::modifyDrug()
 {
-    if (m_grid->rowCount() == 0) {
-        showMessage(this, QStringLiteral("没有数据可供修改！"));
-        return;
+    if (const std::optional<qint64> id = m_list.rowToModify()) {
+        m_ctx.session.AddMode = false;
+        openEditor(*id);
     }
-    m_ctx.session.AddMode = false;
-    openEditor(m_grid->currentValue(QStringLiteral("id")).toLongLong());
 }
 
 void DrugListWindow::openEditor(qint64 id)
@@ -182,22 +149,9 @@ void DrugListWindow::openEditor(qint64 id)
 
 void DrugListWindow::deleteDrug()
 {
-    if (m_grid->rowCount() == 0) {
-        reload();
-        return;
-    }
-    const QSqlRecord row = m_grid->currentRecord();
-    const qint64 id = row.value(QStringLiteral("id")).toLongLong();
-    if (id == 0) {
-        showSystemMessage(this, QStringLiteral("请选择要进行【删除】操作的记录！"));
-        return;
-    }
-    if (askYesNo(this, QStringLiteral("是否删除【%1】？").arg(row.value(QStringLiteral("名称")).toString().trimmed()))) {
-        QString error;
-        if (!m_catalogue.remove(id, &error))
-            showDatabaseError(this, error);
-    }
-    reload();
+    m_list.deleteCurrent(
+        ListFrame::nameQuestion(QStringLiteral("名称")),
+        [this](qint64 id, QString* error) { return m_catalogue.remove(id, error); }, [this] { reload(); });
 }
 
 void DrugListWindow::printCatalogue()

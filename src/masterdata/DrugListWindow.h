@@ -1,14 +1,13 @@
 #pragma once
 
 #include "masterdata/DrugCatalogue.h"
+#include "ui/ListFrame.h"
 
 #include <QDialog>
 
 struct AppContext;
 class QButtonGroup;
 class QLabel;
-class QuickSearchBar;
-class RecordGrid;
 
 // The drug catalogue "药品资料" (`TfrmYpInfo`): the list with its sort orders, type filter and quick search, the
 // editor for new and changed drugs, delete and the catalogue print.
@@ -18,7 +17,7 @@ class DrugListWindow : public QDialog
 public:
     explicit DrugListWindow(AppContext& ctx, QWidget* parent = nullptr);
 
-    RecordGrid* grid() const { return m_grid; }
+    RecordGrid* grid() const { return m_list.grid(); }
     // Every drug ordered by name, as at opening; the sort and type buttons and the search text stay as shown.
     void reload();
 
@@ -34,8 +33,7 @@ private:
 
     AppContext& m_ctx;
     DrugCatalogue m_catalogue;
-    QuickSearchBar* m_search;
+    ListFrame m_list;
     QButtonGroup* m_types;
-    RecordGrid* m_grid;
     QLabel* m_status;
 };

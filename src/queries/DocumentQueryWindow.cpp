@@ -6,13 +6,10 @@
 #include "ui/Messages.h"
 #include "ui/QuickSearchBar.h"
 #include "ui/RecordGrid.h"
-#include "ui/RowMoveButtons.h"
 #include "ui/TotalsLine.h"
-#include "ui/WindowKeys.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -32,64 +29,32 @@ QList<GridColumn> gridColumns(const QStringList& fields, const QHash<QString, in
 } // namespace
 
 DocumentQueryWindow::DocumentQueryWindow(AppContext& ctx, DocumentKind kind, QWidget* parent)
-    : QDialog(parent, FixedWithCloseBox), m_ctx(ctx), m_kind(kind), m_search(new QuickSearchBar),
-      m_grid(new RecordGrid), m_totals(new TotalsLine)
+    : QDialog(parent, FixedWithCloseBox), m_ctx(ctx), m_kind(kind),
+      m_list(this, ListFrame::Search | ListFrame::Totals | ListFrame::RowMoves, ListFrame::ButtonKeys::WhenEnabled)
 {
     setObjectName(DocumentQuery::windowName(kind));
     setWindowTitle(DocumentQuery::caption(kind));
-    m_grid->setObjectName(QStringLiteral("dbgrdShow"));
-    m_grid->setColumns(gridColumns(DocumentQuery::listColumns(kind),
-                                   {{"单据号", 130}, {"供货单位", 200}, {"领货单位", 200}, {"供货单号", 100},
-                                    {"药库", 100}, {"药房", 100}, {"时间", 140}}));
+    m_list.grid()->setColumns(gridColumns(DocumentQuery::listColumns(kind),
+                                          {{"单据号", 130}, {"供货单位", 200}, {"领货单位", 200}, {"供货单号", 100},
+                                           {"药库", 100}, {"药房", 100}, {"时间", 140}}));
 
-    auto* advanced = new QPushButton(QStringLiteral("高级查询 F2"));
-    auto* all = new QPushButton(QStringLiteral("全部记录 F3"));
-    auto* lines = new QPushButton(QStringLiteral("该单药品 F4"));
-    auto* printDocument = new QPushButton(QStringLiteral("打印单据 F5"));
-    auto* printList = new QPushButton(QStringLiteral("打印汇总 F7"));
-    auto* back = new QPushButton(QStringLiteral("返回 Esc"));
-    advanced->setObjectName(QStringLiteral("btnAdvQ"));
-    all->setObjectName(QStringLiteral("btnAllQ"));
-    lines->setObjectName(QStringLiteral("btnGDYP"));
-    printDocument->setObjectName(QStringLiteral("btnPrintDj"));
-    printList->setObjectName(QStringLiteral("btnPrintC"));
-    back->setObjectName(QStringLiteral("btnBack"));
-
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {advanced, all, lines, printDocument, printList, back}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    buttons->addStretch(1);
-    auto* searchRow = new QHBoxLayout;
-    searchRow->addWidget(m_search, 1);
-    searchRow->addWidget(new RowMoveButtons(m_grid));
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(buttons);
-    layout->addLayout(searchRow);
-    layout->addWidget(m_grid, 1);
-    layout->addWidget(m_totals);
+    m_list.addButton("btnAdvQ", "高级查询 F2", Qt::Key_F2, this, &DocumentQueryWindow::openAdvancedQuery);
+    m_list.addButton("btnAllQ", "全部记录 F3", Qt::Key_F3, this, &DocumentQueryWindow::showAll);
+    m_list.addButton("btnGDYP", "该单药品 F4", Qt::Key_F4, this, &DocumentQueryWindow::openDetail);
+    m_list.addButton("btnPrintDj", "打印单据 F5", Qt::Key_F5, this, &DocumentQueryWindow::printDocument);
+    m_list.addButton("btnPrintC", "打印汇总 F7", Qt::Key_F7, this, &DocumentQueryWindow::printList);
+    m_list.addButton("btnBack", "返回 Esc", Qt::Key_Escape, this, &QDialog::reject);
+    m_list.layOut({{ListFrame::buttons(), ListFrame::stretch(1)},
+                   {m_list.search(), m_list.rowMoves()},
+                   {m_list.grid()},
+                   {m_list.totals()}});
     setFixedSize(900, 560);
 
-    connect(advanced, &QPushButton::clicked, this, &DocumentQueryWindow::openAdvancedQuery);
-    connect(all, &QPushButton::clicked, this, &DocumentQueryWindow::showAll);
-    connect(lines, &QPushButton::clicked, this, &DocumentQueryWindow::openDetail);
-    connect(m_grid, &RecordGrid::rowDoubleClicked, this, &DocumentQueryWindow::openDetail);
-    connect(printDocument, &QPushButton::clicked, this, &DocumentQueryWindow::printDocument);
-    connect(printList, &QPushButton::clicked, this, &DocumentQueryWindow::printList);
-    connect(back, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_search, &QuickSearchBar::searchChanged, this,
+    connect(m_list.grid(), &RecordGrid::rowDoubleClicked, this, &DocumentQueryWindow::openDetail);
+    connect(m_list.search(), &QuickSearchBar::searchChanged, this,
             [this](const QString& text) {
                 apply(DocumentQuery::quickSearch(m_kind, text), TotalsLine::When::Later);
             });
-
-    auto* keys = new WindowKeys(this);
-    keys->bindButton(Qt::Key_F2, advanced, true);
-    keys->bindButton(Qt::Key_F3, all, true);
-    keys->bindButton(Qt::Key_F4, lines, true);
-    keys->bindButton(Qt::Key_F5, printDocument, true);
-    keys->bindButton(Qt::Key_F7, printList, true);
-    keys->bindButton(Qt::Key_Escape, back, true);
 
     showAll();
 }
@@ -98,12 +63,12 @@ bool DocumentQueryWindow::apply(const DocumentList& documents, TotalsLine::When 
 {
     m_documents = documents;
     QString error;
-    if (!m_grid->load(m_ctx.db, documents.list, &error)) {
-        m_grid->clear();
+    if (!m_list.grid()->load(m_ctx.db, documents.list, &error)) {
+        m_list.grid()->clear();
         showDatabaseError(this, error);
         return false;
     }
-    return m_totals->show(
+    return m_list.totals()->show(
         TotalsLine::sumOf(this, m_ctx.db, documents.totals, &DocumentQuery::readTotals, &DocumentQuery::totalsText), when);
 }
 
@@ -121,9 +86,9 @@ void DocumentQueryWindow::openAdvancedQuery()
 
 void DocumentQueryWindow::openDetail()
 {
-    if (m_grid->rowCount() == 0)
+    if (m_list.grid()->rowCount() == 0)
         return;
-    const QString number = m_grid->currentValue(QStringLiteral("单据号")).toString().trimmed();
+    const QString number = m_list.grid()->currentValue(QStringLiteral("单据号")).toString().trimmed();
     m_ctx.session.CurrentDocNo = number;
     if (number.isEmpty())
         return;
@@ -133,8 +98,8 @@ void DocumentQueryWindow::openDetail()
 
 void DocumentQueryWindow::printDocument()
 {
-    const QString number = m_grid->currentValue(QStringLiteral("单据号")).toString().trimmed();
-    if (m_grid->rowCount() == 0 || number.isEmpty()) {
+    const QString number = m_list.grid()->currentValue(QStringLiteral("单据号")).toString().trimmed();
+    if (m_list.grid()->rowCount() == 0 || number.isEmpty()) {
         showInfo(this, QStringLiteral("没有记录不能打印！"));
         return;
     }

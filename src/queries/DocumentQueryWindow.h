@@ -2,13 +2,12 @@
 
 #include "documents/DocumentKind.h"
 #include "queries/DocumentQuery.h"
+#include "ui/ListFrame.h"
 #include "ui/TotalsLine.h"
 
 #include <QDialog>
 
 struct AppContext;
-class QuickSearchBar;
-class RecordGrid;
 
 // The saved documents of one store and direction (TfrmYkRkCx, TfrmYfRkCx, TfrmYkCkCx, TfrmYfCkCx): the headers
 // with a totals line over their lines, quick search, the advanced query, the detail of one document and printing
@@ -34,9 +33,7 @@ private:
     AppContext& m_ctx;
     DocumentKind m_kind;
     DocumentList m_documents;
-    QuickSearchBar* m_search;
-    RecordGrid* m_grid;
-    TotalsLine* m_totals;
+    ListFrame m_list;
 };
 
 // The lines of one document (TfrmYkRkCxS …) with their totals line.

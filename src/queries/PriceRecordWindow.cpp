@@ -4,12 +4,9 @@
 #include "printing/PrintTools.h"
 #include "queries/CriteriaPanel.h"
 #include "queries/DocumentQuery.h"
-#include "ui/Messages.h"
 #include "ui/PeriodSelector.h"
 #include "ui/QuickSearchBar.h"
 #include "ui/RecordGrid.h"
-#include "ui/RowMoveButtons.h"
-#include "ui/TotalsLine.h"
 #include "ui/WindowKeys.h"
 
 #include <QHBoxLayout>
@@ -17,8 +14,8 @@
 #include <QVBoxLayout>
 
 PriceRecordWindow::PriceRecordWindow(AppContext& ctx, StoreSide side, QWidget* parent)
-    : QDialog(parent), m_ctx(ctx), m_side(side), m_search(new QuickSearchBar), m_grid(new RecordGrid),
-      m_totals(new TotalsLine)
+    : QDialog(parent), m_ctx(ctx), m_side(side),
+      m_list(this, ListFrame::Search | ListFrame::Totals | ListFrame::RowMoves, ListFrame::ButtonKeys::WhenEnabled)
 {
     setObjectName(side.pick("TfrmYkTjCx", "TfrmYfTjCx"));
     setWindowTitle(side.pick("药库-查询调价记录", "药房-查询调价记录"));
@@ -26,57 +23,28 @@ PriceRecordWindow::PriceRecordWindow(AppContext& ctx, StoreSide side, QWidget* p
     resize(960, 600);
 
     const QString store = side.storeColumn();
-    m_grid->setObjectName("dbgrdShow");
-    m_grid->setColumns({{store, store, 90},
-                        {"名称", "名称", 260},
-                        {"结存", "结存", 60},
-                        {"单位", "单位", 40},
-                        {"调前零售价", "调前零售价", 80},
-                        {"调后零售价", "调后零售价", 80},
-                        {"盈亏", "盈亏", 70},
-                        {"时间", "时间", 130},
-                        {"操作员", "操作员", 60}});
+    m_list.grid()->setColumns({{store, store, 90},
+                               {"名称", "名称", 260},
+                               {"结存", "结存", 60},
+                               {"单位", "单位", 40},
+                               {"调前零售价", "调前零售价", 80},
+                               {"调后零售价", "调后零售价", 80},
+                               {"盈亏", "盈亏", 70},
+                               {"时间", "时间", 130},
+                               {"操作员", "操作员", 60}});
 
-    auto* query = new QPushButton(QStringLiteral("高级查询 F2"));
-    auto* all = new QPushButton(QStringLiteral("全部记录 F3"));
-    auto* remove = new QPushButton(QStringLiteral("删除 F5"));
-    auto* print = new QPushButton(QStringLiteral("打印 F7"));
-    auto* back = new QPushButton(QStringLiteral("返回 Esc"));
-    query->setObjectName("btnAdvQ");
-    all->setObjectName("btnAllQ");
-    remove->setObjectName("btnGDYP");
-    print->setObjectName("btnPrintDj");
-    back->setObjectName("btnBack");
-    auto* top = new QHBoxLayout;
-    top->addWidget(m_search, 1);
-    for (QPushButton* b : {query, all, remove, print, back}) {
-        b->setAutoDefault(false);
-        top->addWidget(b);
-    }
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(m_totals, 1);
-    bottom->addWidget(new RowMoveButtons(m_grid));
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(m_grid, 1);
-    layout->addLayout(bottom);
+    // the captions show F2 and F7 too; an operator who reads them expects the keys to work
+    m_list.addButton("btnAdvQ", "高级查询 F2", Qt::Key_F2, this, &PriceRecordWindow::openAdvancedQuery);
+    m_list.addButton("btnAllQ", "全部记录 F3", Qt::Key_F3, this, &PriceRecordWindow::showAll);
+    m_list.addButton("btnGDYP", "删除 F5", Qt::Key_F5, this, &PriceRecordWindow::deleteRecord);
+    m_list.addButton("btnPrintDj", "打印 F7", Qt::Key_F7, this, &PriceRecordWindow::print);
+    m_list.addButton("btnBack", "返回 Esc", Qt::Key_Escape, this, &QDialog::reject);
+    m_list.layOut({{m_list.search(), ListFrame::buttons()}, {m_list.grid()}, {m_list.totals(), m_list.rowMoves()}});
 
-    connect(query, &QPushButton::clicked, this, &PriceRecordWindow::openAdvancedQuery);
-    connect(all, &QPushButton::clicked, this, &PriceRecordWindow::showAll);
-    connect(remove, &QPushButton::clicked, this, &PriceRecordWindow::deleteRecord);
-    connect(print, &QPushButton::clicked, this, &PriceRecordWindow::print);
-    connect(back, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_search, &QuickSearchBar::searchChanged, this,
+    connect(m_list.search(), &QuickSearchBar::searchChanged, this,
             [this](const QString& text) {
                 apply(PriceRecords::quickSearch(m_side, text), TotalsLine::When::Later);
             });
-    // the captions show F2 and F7 too; an operator who reads them expects the keys to work
-    auto* keys = new WindowKeys(this);
-    keys->bindButton(Qt::Key_F2, query, true);
-    keys->bindButton(Qt::Key_F3, all, true);
-    keys->bindButton(Qt::Key_F5, remove, true);
-    keys->bindButton(Qt::Key_F7, print, true);
-    keys->bindButton(Qt::Key_Escape, back, true);
 
     apply(PriceRecords::all(m_side));
 }
@@ -84,20 +52,17 @@ PriceRecordWindow::PriceRecordWindow(AppContext& ctx, StoreSide side, QWidget* p
 void PriceRecordWindow::apply(const PriceRecordQuery& query, TotalsLine::When when)
 {
     m_query = query;
-    QString error;
-    if (!m_grid->load(m_ctx.db, query.list, &error)) {
-        showDatabaseError(this, error);
-        return;
-    }
-    m_totals->show(
-        TotalsLine::sumOf(this, m_ctx.db, query.totals, &PriceRecords::readTotals, &PriceRecords::totalsText), when);
+    if (m_list.load(m_ctx.db, query.list))
+        m_list.totals()->show(
+            TotalsLine::sumOf(this, m_ctx.db, query.totals, &PriceRecords::readTotals, &PriceRecords::totalsText),
+            when);
 }
 
 void PriceRecordWindow::showAll()
 {
     {
-        const QSignalBlocker blocker(m_search);
-        m_search->clear();
+        const QSignalBlocker blocker(m_list.search());
+        m_list.search()->clear();
     }
     apply(PriceRecords::all(m_side));
 }
@@ -112,23 +77,13 @@ void PriceRecordWindow::openAdvancedQuery()
 void PriceRecordWindow::deleteRecord()
 {
     // whatever happens, the list shows every record afterwards; the search box keeps its text
-    if (m_grid->rowCount() == 0) {
-        apply(PriceRecords::all(m_side));
-        return;
-    }
-    const QSqlRecord row = m_grid->currentRecord();
-    const qint64 id = row.value(QStringLiteral("id")).toLongLong();
-    if (id == 0) {
-        showSystemMessage(this, QStringLiteral("请选择要进行【删除】操作的记录！"));
-        return;
-    }
-    if (askYesNo(this, PriceRecords::deleteQuestion(row.value(m_side.storeColumn()).toString(),
-                                                    row.value(QStringLiteral("名称")).toString()))) {
-        QString error;
-        if (!PriceRecords::remove(m_ctx.db, m_side, id, &error))
-            showDatabaseError(this, error);
-    }
-    apply(PriceRecords::all(m_side));
+    m_list.deleteCurrent(
+        [this](const QSqlRecord& row) {
+            return PriceRecords::deleteQuestion(row.value(m_side.storeColumn()).toString(),
+                                                row.value(QStringLiteral("名称")).toString());
+        },
+        [this](qint64 id, QString* error) { return PriceRecords::remove(m_ctx.db, m_side, id, error); },
+        [this] { apply(PriceRecords::all(m_side)); });
 }
 
 void PriceRecordWindow::print()

@@ -2,13 +2,12 @@
 
 #include "db/StoreSide.h"
 #include "queries/PriceRecords.h"
+#include "ui/ListFrame.h"
 #include "ui/TotalsLine.h"
 
 #include <QDialog>
 
 struct AppContext;
-class QuickSearchBar;
-class RecordGrid;
 
 // The price-adjustment records of one store side (TfrmYkTjCx / TfrmYfTjCx): the log with its totals line, quick
 // search, advanced query, printing of what is listed, and deleting a record, which puts its price back.
@@ -31,9 +30,7 @@ private:
     AppContext& m_ctx;
     StoreSide m_side;
     PriceRecordQuery m_query;
-    QuickSearchBar* m_search;
-    RecordGrid* m_grid;
-    TotalsLine* m_totals;
+    ListFrame m_list;
 };
 
 class CriteriaPanel;

@@ -3,23 +3,16 @@
 #include "core/AppContext.h"
 #include "printing/PrintTools.h"
 #include "ui/Messages.h"
-#include "ui/QuickSearchBar.h"
-#include "ui/RecordGrid.h"
-#include "ui/TotalsLine.h"
-#include "ui/WindowKeys.h"
 #include "views/ExpiryAlert.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QVBoxLayout>
 
 ExpiryWindow::ExpiryWindow(AppContext& ctx, StoreSide side, QWidget* parent, QDate today)
-    : QDialog(parent), m_ctx(ctx), m_side(side), m_today(today), m_days(new QLineEdit), m_search(new QuickSearchBar),
-      m_grid(new RecordGrid), m_totals(new TotalsLine)
+    : QDialog(parent), m_ctx(ctx), m_side(side), m_today(today), m_days(new QLineEdit),
+      m_list(this, ListFrame::Search | ListFrame::Totals, ListFrame::ButtonKeys::WhenEnabled)
 {
     setObjectName(side.pick("TfrmRKYXQ", "TfrmRFYXQ"));
     setWindowTitle(side.pick("药库-药品有效期查看", "药房-药品有效期查看"));
@@ -28,12 +21,11 @@ ExpiryWindow::ExpiryWindow(AppContext& ctx, StoreSide side, QWidget* parent, QDa
     // digits and the decimal point only; the value itself is checked on saving
     m_days->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), m_days));
     m_days->setMaximumWidth(80);
-    m_grid->setObjectName("dbgrdShow");
     const QString store = side.storeColumn();
-    m_grid->setColumns({{store, store, 69},       {"名称", "名称", 323},    {"结存", "结存", 82},
-                        {"单位", "单位", 54},     {"零售价", "零售价", 56}, {"批号", "批号", 57},
-                        {"生产期", "生产期", 60}, {"有效期", "有效期", 61}, {"类型", "类型", 64}});
-    m_grid->setRowForeground([this](const QSqlRecord& row) -> QVariant {
+    m_list.grid()->setColumns({{store, store, 69},       {"名称", "名称", 323},    {"结存", "结存", 82},
+                               {"单位", "单位", 54},     {"零售价", "零售价", 56}, {"批号", "批号", 57},
+                               {"生产期", "生产期", 60}, {"有效期", "有效期", 61}, {"类型", "类型", 64}});
+    m_list.grid()->setRowForeground([this](const QSqlRecord& row) -> QVariant {
         switch (ExpiryView::urgency(row.value(QStringLiteral("有效期")).toString(), this->today())) {
         case ExpiryView::Urgency::Expired:
             return ExpiryView::ExpiredColour;
@@ -45,46 +37,25 @@ ExpiryWindow::ExpiryWindow(AppContext& ctx, StoreSide side, QWidget* parent, QDa
         return {};
     });
 
-    auto* save = new QPushButton(QStringLiteral("保存设定"));
-    auto* print = new QPushButton(QStringLiteral("打印 F7"));
-    auto* back = new QPushButton(QStringLiteral("关闭返回 Esc"));
-    save->setObjectName("btnSave");
-    print->setObjectName("btnPrint");
-    back->setObjectName("btnBack");
     auto* daysLabel = new QLabel(QStringLiteral("设定有效期提示的条件，提前几天报警："));
     daysLabel->setBuddy(m_days);
-    auto* setting = new QHBoxLayout;
-    setting->addWidget(daysLabel);
-    setting->addWidget(m_days);
-    setting->addWidget(new QLabel(QStringLiteral("天")));
     // the operator's own choice, kept as soon as it is changed
     auto* alert = new QCheckBox(QStringLiteral("登录时提示过期和将到期药品"));
     alert->setObjectName("chkAlert");
     alert->setChecked(ExpiryAlert::enabled(ctx, ctx.session.OperatorNo));
     connect(alert, &QCheckBox::toggled, this,
             [this](bool on) { ExpiryAlert::setEnabled(m_ctx, m_ctx.session.OperatorNo, on); });
-    setting->addSpacing(12);
-    setting->addWidget(alert);
-    setting->addStretch(1);
-    for (QPushButton* b : {save, print, back}) {
-        b->setAutoDefault(false);
-        setting->addWidget(b);
-    }
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(setting);
-    layout->addWidget(m_search);
-    layout->addWidget(m_grid, 1);
-    layout->addWidget(m_totals);
-
-    connect(save, &QPushButton::clicked, this, &ExpiryWindow::saveSetting);
-    connect(print, &QPushButton::clicked, this, &ExpiryWindow::print);
-    connect(back, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_search, &QuickSearchBar::searchChanged, this, [this] { quickSearch(m_search->edit()->text()); });
-
     // the buttons name their keys, so the keys work too
-    auto* keys = new WindowKeys(this);
-    keys->bindButton(Qt::Key_F7, print, true);
-    keys->bindButton(Qt::Key_Escape, back, true);
+    m_list.addButton("btnSave", "保存设定", 0, this, &ExpiryWindow::saveSetting);
+    m_list.addButton("btnPrint", "打印 F7", Qt::Key_F7, this, &ExpiryWindow::print);
+    m_list.addButton("btnBack", "关闭返回 Esc", Qt::Key_Escape, this, &QDialog::reject);
+    m_list.layOut({{daysLabel, m_days, new QLabel(QStringLiteral("天")), ListFrame::spacing(12), alert,
+                    ListFrame::stretch(1), ListFrame::buttons()},
+                   {m_list.search()},
+                   {m_list.grid()},
+                   {m_list.totals()}});
+    connect(m_list.search(), &QuickSearchBar::searchChanged, this,
+            [this] { quickSearch(m_list.search()->edit()->text()); });
 
     open();
 }
@@ -105,12 +76,9 @@ void ExpiryWindow::open()
 void ExpiryWindow::apply(const StockQuery& query, TotalsLine::When when)
 {
     m_query = query;
-    QString error;
-    if (!m_grid->load(m_ctx.db, query.list, &error)) {
-        showDatabaseError(this, error);
-        return;
-    }
-    m_totals->show(TotalsLine::sumOf(this, m_ctx.db, query.totals, &ExpiryView::readTotals, &ExpiryView::totalsText), when);
+    if (m_list.load(m_ctx.db, query.list))
+        m_list.totals()->show(
+            TotalsLine::sumOf(this, m_ctx.db, query.totals, &ExpiryView::readTotals, &ExpiryView::totalsText), when);
 }
 
 void ExpiryWindow::quickSearch(const QString& text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/StoreSide.h"
+#include "ui/ListFrame.h"
 #include "ui/TotalsLine.h"
 #include "views/ExpiryView.h"
 
@@ -9,8 +10,6 @@
 
 struct AppContext;
 class QLineEdit;
-class QuickSearchBar;
-class RecordGrid;
 
 // The batches of one store expiring within the operator's warning days (TfrmRKYXQ / TfrmRFYXQ), with their
 // totals, quick search, the setting of the warning days and printing.
@@ -38,7 +37,5 @@ private:
     QDate m_cutoff;
     StockQuery m_query;
     QLineEdit* m_days;
-    QuickSearchBar* m_search;
-    RecordGrid* m_grid;
-    TotalsLine* m_totals;
+    ListFrame m_list;
 };

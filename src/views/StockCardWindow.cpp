@@ -7,23 +7,17 @@
 #include "ui/ChoiceList.h"
 #include "ui/Messages.h"
 #include "ui/PeriodSelector.h"
-#include "ui/RecordGrid.h"
-#include "ui/TotalsLine.h"
-#include "ui/WindowKeys.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 StockCardWindow::StockCardWindow(AppContext& ctx, StoreSide side, QWidget* parent, const QString& store,
                                  const QString& stockName)
     : QDialog(parent), m_ctx(ctx), m_side(side), m_store(new QComboBox), m_search(new QLineEdit),
       m_drug(new QLabel), m_drugs(new RecordGrid), m_period(new PeriodSelector(QStringLiteral("统计时间："))),
-      m_grid(new RecordGrid), m_totals(new TotalsLine)
+      m_list(this, ListFrame::Totals, ListFrame::ButtonKeys::WhenEnabled)
 {
     setObjectName(side.pick("TfrmYKTZ", "TfrmYFTZ"));
     setWindowTitle(side.pick("药库-药品台账", "药房-药品台账"));
@@ -47,55 +41,34 @@ StockCardWindow::StockCardWindow(AppContext& ctx, StoreSide side, QWidget* paren
     m_drugs->installEventFilter(this);
     m_period->setObjectName("periodSelector");
     m_period->applyPreset(PeriodPreset::ThisYear);
-    m_grid->setObjectName("dbgrdShow");
-    m_grid->setColumns({{"时间", "时间", 140},    {"单据号", "单据号", 110},     {"摘要", "摘要", 60},
-                        {"往来单位", "往来单位", 120}, {"批号", "批号", 80},      {"有效期", "有效期", 80},
-                        {"入库数量", "入库数量", 70}, {"出库数量", "出库数量", 70}, {"结存", "结存", 70},
-                        {"零售价", "零售价", 60},     {"说明", "说明", 220}});
+    m_list.grid()->setColumns({{"时间", "时间", 140},    {"单据号", "单据号", 110},     {"摘要", "摘要", 60},
+                               {"往来单位", "往来单位", 120}, {"批号", "批号", 80},      {"有效期", "有效期", 80},
+                               {"入库数量", "入库数量", 70}, {"出库数量", "出库数量", 70}, {"结存", "结存", 70},
+                               {"零售价", "零售价", 60},     {"说明", "说明", 220}});
 
-    auto* query = new QPushButton(QStringLiteral("查询 F2"));
-    auto* print = new QPushButton(QStringLiteral("打印 F5"));
-    auto* back = new QPushButton(QStringLiteral("关闭返回 Esc"));
-    query->setObjectName("btnQuery");
-    print->setObjectName("btnPrint");
-    back->setObjectName("btnBack");
-
-    auto* choice = new QHBoxLayout;
+    m_list.addButton("btnQuery", "查询 F2", Qt::Key_F2, this, &StockCardWindow::showCard);
+    m_list.addButton("btnPrint", "打印 F5", Qt::Key_F5, this, &StockCardWindow::print);
+    m_list.addButton("btnBack", "关闭返回 Esc", Qt::Key_Escape, this, &QDialog::reject);
+    ListFrame::Row choice;
     for (auto [caption, widget] : {std::pair{"库房：", static_cast<QWidget*>(m_store)},
                                    std::pair{"药品快捷码：", static_cast<QWidget*>(m_search)}}) {
         auto* label = new QLabel(QString::fromUtf8(caption));
         label->setBuddy(widget);
-        choice->addWidget(label);
-        choice->addWidget(widget);
+        choice << label << widget;
     }
-    choice->addWidget(m_drug, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_period);
-    buttons->addStretch(1);
-    for (QPushButton* b : {query, print, back}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(choice);
-    layout->addWidget(m_drugs);
-    layout->addLayout(buttons);
-    layout->addWidget(m_grid, 1);
-    layout->addWidget(m_totals);
+    choice << ListFrame::Item(m_drug, 1);
+    m_list.layOut({choice,
+                   {m_drugs},
+                   {m_period, ListFrame::stretch(1), ListFrame::buttons()},
+                   {m_list.grid()},
+                   {m_list.totals()}});
 
     connect(m_search, &QLineEdit::textChanged, this, &StockCardWindow::searchDrugs);
     connect(m_drugs, &RecordGrid::rowDoubleClicked, this, &StockCardWindow::pickDrug);
-    connect(query, &QPushButton::clicked, this, &StockCardWindow::showCard);
-    connect(print, &QPushButton::clicked, this, &StockCardWindow::print);
-    connect(back, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_store, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_stockName.isEmpty())
             showCard();
     });
-    auto* keys = new WindowKeys(this);
-    keys->bindButton(Qt::Key_F2, query, true);
-    keys->bindButton(Qt::Key_F5, print, true);
-    keys->bindButton(Qt::Key_Escape, back, true);
 
     if (!stockName.isEmpty()) {
         QString error;
@@ -178,12 +151,12 @@ void StockCardWindow::showCard()
     StockCardTotals totals;
     QString error;
     if (!StockCard::readTotals(m_ctx.db, m_side, store, m_stockName, period, &totals, &error) ||
-        !m_grid->load(m_ctx.db, m_rows, &error)) {
+        !m_list.grid()->load(m_ctx.db, m_rows, &error)) {
         m_rows = {};
         showDatabaseError(this, error);
         return;
     }
-    m_totals->setText(StockCard::totalsText(totals, m_unit));
+    m_list.totals()->setText(StockCard::totalsText(totals, m_unit));
 }
 
 void StockCardWindow::print()

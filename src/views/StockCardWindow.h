@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/StoreSide.h"
+#include "ui/ListFrame.h"
 #include "views/StockCard.h"
 
 #include <QDialog>
@@ -10,8 +11,6 @@ class PeriodSelector;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class RecordGrid;
-class TotalsLine;
 
 // The stock card of one side (TfrmYKTZ / TfrmYFTZ): the drug is chosen by its input code, the store from the
 // side's stores and the period with the common period row; the card lists every movement with its running
@@ -47,6 +46,5 @@ private:
     QLabel* m_drug;
     RecordGrid* m_drugs;
     PeriodSelector* m_period;
-    RecordGrid* m_grid;
-    TotalsLine* m_totals;
+    ListFrame m_list;
 };

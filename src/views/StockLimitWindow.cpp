@@ -5,15 +5,12 @@
 #include "ui/Messages.h"
 #include "ui/QuickSearchBar.h"
 #include "ui/RecordGrid.h"
-#include "ui/RowMoveButtons.h"
-#include "ui/TotalsLine.h"
 #include "ui/WindowKeys.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -33,11 +30,10 @@ void showInOrder(RecordGrid* grid, const QList<GridColumn>& columns)
 
 StockLimitWindow::StockLimitWindow(AppContext& ctx, StoreSide side, QWidget* parent)
     : QDialog(parent), m_ctx(ctx), m_side(side), m_mode(StockLimits::modeOf(ctx.session.FormMode)),
-      m_search(new QuickSearchBar), m_grid(new RecordGrid), m_totals(new TotalsLine)
+      m_list(this, ListFrame::Search | ListFrame::Totals | ListFrame::RowMoves, ListFrame::ButtonKeys::WhenEnabled)
 {
     setObjectName(side.pick("TfrmYKJY", "TfrmYFJY"));
     resize(1000, 600);
-    m_grid->setObjectName("dbgrdShow");
     const QString store = side.storeColumn();
     QList<GridColumn> columns{{store, store, 69},       {"名称", "名称", 250},     {"拼音码", "拼音码", 64},
                               {"五笔码", "五笔码", 64}, {"自编码", "自编码", 64}, {"结存", "结存", 50}};
@@ -47,38 +43,15 @@ StockLimitWindow::StockLimitWindow(AppContext& ctx, StoreSide side, QWidget* par
         columns << GridColumn{limit, limit, 60};
     }
     columns << GridColumn{"单位", "单位", 59} << GridColumn{"类型", "类型", 64};
-    m_grid->setColumns(columns);
+    m_list.grid()->setColumns(columns);
     m_columns = columns;
 
-    auto* batches = new QPushButton(QStringLiteral("该药批次 F2"));
-    auto* print = new QPushButton(QStringLiteral("打印 F5"));
-    auto* back = new QPushButton(QStringLiteral("关闭返回 Esc"));
-    batches->setObjectName("btnBatch");
-    print->setObjectName("btnPrint");
-    back->setObjectName("btnBack");
-    auto* top = new QHBoxLayout;
-    top->addWidget(m_search, 1);
-    for (QPushButton* b : {batches, print, back}) {
-        b->setAutoDefault(false);
-        top->addWidget(b);
-    }
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(m_totals, 1);
-    bottom->addWidget(new RowMoveButtons(m_grid));
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(m_grid, 1);
-    layout->addLayout(bottom);
-
-    connect(batches, &QPushButton::clicked, this, &StockLimitWindow::openBatchDetail);
-    connect(print, &QPushButton::clicked, this, &StockLimitWindow::print);
-    connect(back, &QPushButton::clicked, this, &StockLimitWindow::closeWindow);
-    connect(m_search, &QuickSearchBar::searchChanged, this, [this] { quickSearch(m_search->edit()->text()); });
-
-    auto* keys = new WindowKeys(this);
-    keys->bindButton(Qt::Key_F2, batches, true);
-    keys->bindButton(Qt::Key_F5, print, true);
-    keys->bindButton(Qt::Key_Escape, back, true);
+    m_list.addButton("btnBatch", "该药批次 F2", Qt::Key_F2, this, &StockLimitWindow::openBatchDetail);
+    m_list.addButton("btnPrint", "打印 F5", Qt::Key_F5, this, &StockLimitWindow::print);
+    m_list.addButton("btnBack", "关闭返回 Esc", Qt::Key_Escape, this, &StockLimitWindow::closeWindow);
+    m_list.layOut({{m_list.search(), ListFrame::buttons()}, {m_list.grid()}, {m_list.totals(), m_list.rowMoves()}});
+    connect(m_list.search(), &QuickSearchBar::searchChanged, this,
+            [this] { quickSearch(m_list.search()->edit()->text()); });
 
     if (m_mode)
         apply(StockLimits::listing(m_side, *m_mode));
@@ -87,13 +60,11 @@ StockLimitWindow::StockLimitWindow(AppContext& ctx, StoreSide side, QWidget* par
 void StockLimitWindow::apply(const StockQuery& query, TotalsLine::When when)
 {
     m_query = query;
-    QString error;
-    if (!m_grid->load(m_ctx.db, query.list, &error)) {
-        showDatabaseError(this, error);
+    if (!m_list.load(m_ctx.db, query.list))
         return;
-    }
-    showInOrder(m_grid, m_columns);
-    m_totals->show(TotalsLine::sumOf(this, m_ctx.db, query.totals, &StockLimits::readTotals, &StockLimits::totalsText), when);
+    showInOrder(m_list.grid(), m_columns);
+    m_list.totals()->show(
+        TotalsLine::sumOf(this, m_ctx.db, query.totals, &StockLimits::readTotals, &StockLimits::totalsText), when);
 }
 
 void StockLimitWindow::quickSearch(const QString& text)
@@ -106,11 +77,12 @@ void StockLimitWindow::quickSearch(const QString& text)
 
 void StockLimitWindow::openBatchDetail()
 {
-    if (m_grid->currentRowIndex() < 0) {
+    if (m_list.grid()->currentRowIndex() < 0) {
         showMessage(this, QStringLiteral("没有符合条件的记录！"));
         return;
     }
-    BatchDetailWindow detail(m_ctx, m_side, m_grid->currentValue(QStringLiteral("名称")).toString().trimmed(), this);
+    const QString stockName = m_list.grid()->currentValue(QStringLiteral("名称")).toString().trimmed();
+    BatchDetailWindow detail(m_ctx, m_side, stockName, this);
     detail.exec();
 }
 

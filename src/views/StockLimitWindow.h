@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/StoreSide.h"
+#include "ui/ListFrame.h"
 #include "ui/RecordGrid.h"
 #include "ui/TotalsLine.h"
 #include "views/StockLimits.h"
@@ -9,7 +10,6 @@
 #include <optional>
 
 struct AppContext;
-class QuickSearchBar;
 
 // The batches of one store beyond their drug's stock limit (TfrmYKJY / TfrmYFJY): overstock or shortage as the
 // main window's FormMode says, with a totals line, quick search, the drug's batch detail and printing.
@@ -34,9 +34,7 @@ private:
     std::optional<LimitMode> m_mode;
     StockQuery m_query;
     QList<GridColumn> m_columns;
-    QuickSearchBar* m_search;
-    RecordGrid* m_grid;
-    TotalsLine* m_totals;
+    ListFrame m_list;
 };
 
 // Every stock row of one drug in one store, used-up batches too, with their totals (TfrmYKKCPC / TfrmYFKCPC).

@@ -1,15 +1,13 @@
 #pragma once
 
 #include "db/StoreSide.h"
+#include "ui/ListFrame.h"
 #include "ui/TotalsLine.h"
 #include "views/StockStatus.h"
 
 #include <QDialog>
 
 struct AppContext;
-class QLineEdit;
-class QPushButton;
-class RecordGrid;
 
 // The stock status of one store side (TfrmYKKC / TfrmYFKC): every batch row as stored, a totals line, quick
 // search, the advanced query and printing of what is listed.
@@ -33,7 +31,5 @@ private:
     AppContext& m_ctx;
     StoreSide m_side;
     StockQuery m_query;
-    QLineEdit* m_search;
-    RecordGrid* m_grid;
-    TotalsLine* m_totals;
+    ListFrame m_list;
 };

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// Sys.ini in the data folder: the background picture and the skin. A missing file or key gives the default;
-// writing a key creates the file.
+// Sys.ini in the data folder: the background picture, the skin and how traceability codes are collected. A
+// missing file or key gives the default; writing a key creates the file.
 class Settings
 {
 public:
@@ -13,6 +13,18 @@ public:
     void setBackgroundImage(const QString& path);
     int skinId() const;
     void setSkinId(int id);
+
+    // Whether the boxes' traceability codes are collected: not at all, with a reminder where a line's codes and
+    // boxes differ (the default), or required for the drugs marked so.
+    enum class TraceMode { Off, Remind, Required };
+    TraceMode traceMode() const;
+    void setTraceMode(TraceMode mode);
+    // The leading digits of a 20-digit code that name the product (7 unless set).
+    int traceProductPrefixLength() const;
+    void setTraceProductPrefixLength(int digits);
+    // What the scanners send in place of a GS1 code's group separator; empty when they send the separator itself.
+    QString traceGsSubstitute() const;
+    void setTraceGsSubstitute(const QString& text);
 
 private:
     QString m_path;

@@ -10,6 +10,12 @@ int PendingLines::add(const DocumentLine& line, int row)
     return row;
 }
 
+void PendingLines::addCode(int row, const TraceCode::Code& code)
+{
+    if (row >= 0 && row < m_lines.size())
+        m_lines[row].traceCodes << code;
+}
+
 void PendingLines::remove(int row)
 {
     if (row >= 0 && row < m_lines.size())

@@ -13,6 +13,8 @@ public:
     int add(const DocumentLine& line, int row = -1);
     void remove(int row);
     void clear() { m_lines.clear(); }
+    // Adds a box's code to the line at `row`.
+    void addCode(int row, const TraceCode::Code& code);
 
 protected:
     QList<DocumentLine> m_lines;

@@ -6,7 +6,10 @@
 #include "documents/NumberText.h"
 #include "printing/PrintTools.h"
 #include "documents/StockIn.h"
+#include "documents/StockOut.h"
+#include "trace/TraceBook.h"
 #include "ui/Messages.h"
+#include "ui/ScanCatcher.h"
 #include "ui/WindowKeys.h"
 
 #include <QCheckBox>
@@ -59,6 +62,10 @@ StockDocumentWindow::StockDocumentWindow(AppContext& ctx, DocumentKind kind, QWi
     , m_print(new QPushButton(QStringLiteral("单据打印 F7")))
     , m_back(new QPushButton(QStringLiteral("关闭返回 Esc")))
     , m_entryArea(new QWidget)
+    , m_traceCode(new QLineEdit)
+    , m_traceCount(new QLabel)
+    , m_traceMode(ctx.settings().traceMode())
+    , m_scanCatcher(new ScanCatcher(this, m_traceCode))
 {
     setObjectName(kind.windowName());
     setWindowTitle(kind.caption());
@@ -116,6 +123,18 @@ StockDocumentWindow::StockDocumentWindow(AppContext& ctx, DocumentKind kind, QWi
     searchRow->addWidget(label(QStringLiteral("当前库存："), "lbl5"));
     searchRow->addWidget(m_edt[5], 1);
     searchRow->addWidget(m_edt[6], 1);
+    // the boxes' traceability codes: a scanner types into this field wherever the focus is; Tab and Enter pass it by
+    m_traceCode->setObjectName("edtTraceCode");
+    m_traceCode->setFocusPolicy(Qt::ClickFocus);
+    m_traceCount->setObjectName("lblTraceCount");
+    auto* traceLabel = label(QStringLiteral("追溯码："), "lblTraceCode");
+    searchRow->addWidget(traceLabel);
+    searchRow->addWidget(m_traceCode, 2);
+    searchRow->addWidget(m_traceCount);
+    const bool collecting = m_traceMode != Settings::TraceMode::Off;
+    for (QWidget* w : std::initializer_list<QWidget*>{traceLabel, m_traceCode, m_traceCount})
+        w->setVisible(collecting);
+    m_scanCatcher->setEnabled(collecting);
 
     // loose row, whole row and batch row
     const bool bracketed = kind.side.isWarehouse();
@@ -178,12 +197,13 @@ StockDocumentWindow::StockDocumentWindow(AppContext& ctx, DocumentKind kind, QWi
     m_lineGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_lineGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_lineModel->setHorizontalHeaderLabels({"名称", "数量", "批发价", "实进价", "零售价", "批号", "生产期", "有效期",
-                                            "单据号", "类型", "单位"});
+                                            "单据号", "类型", "单位", "追溯码"});
     const int widths[] = {220, 60, 70, 70, 70, 80, 80, 80};
     for (int i = 0; i < 8; ++i)
         m_lineGrid->setColumnWidth(i, widths[i]);
     for (int i = 8; i < 11; ++i)
         m_lineGrid->setColumnHidden(i, true);
+    m_lineGrid->setColumnHidden(11, !collecting);
 
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {m_start, m_save, m_cancel, m_print, m_back})
@@ -209,6 +229,12 @@ StockDocumentWindow::StockDocumentWindow(AppContext& ctx, DocumentKind kind, QWi
     connect(m_search, &QLineEdit::textChanged, this, &StockDocumentWindow::searchChanged);
     connect(m_results, &RecordGrid::rowDoubleClicked, this, [this] { pickCurrentResult(); });
     connect(m_loose, &QCheckBox::clicked, this, &StockDocumentWindow::looseToggled);
+    connect(m_traceCode, &QLineEdit::returnPressed, this, [this] {
+        const QString scanned = m_traceCode->text();
+        m_traceCode->clear();
+        scanTraceCode(scanned);
+    });
+    connect(m_scanCatcher, &ScanCatcher::scanned, this, &StockDocumentWindow::scanTraceCode);
     connect(m_whole, &QCheckBox::clicked, this, &StockDocumentWindow::wholeToggled);
 
     // every key runs its button's handler, whatever the button's state; the handler checks for itself
@@ -296,6 +322,8 @@ void StockDocumentWindow::resetEntry()
     for (int i : {9, 10, 13, 14})
         m_edt[i]->setText(QStringLiteral("0.0000"));
     m_edit11->setText(QStringLiteral("0.0000"));
+    m_entryCodes.clear();
+    showEntryCodes();
     setSearchTextQuietly(QString());
     m_search->setFocus();
     entryReset();
@@ -335,6 +363,8 @@ void StockDocumentWindow::saveClicked()
         m_search->setFocus();
         return;
     }
+    if (!codesAllowSaving())
+        return;
     const QString shown = m_edt[1]->text().trimmed();
     QString number, error;
     if (!saveDocument(&number, &error)) {
@@ -386,9 +416,13 @@ void StockDocumentWindow::showLines(int currentRow)
     const QString number = m_edt[1]->text();
     for (const DocumentLine& l : pendingLines()) {
         QList<QStandardItem*> items;
+        // the boxes' codes against the whole packages of the quantity: "2/3"
+        const double packages = m_traceMode == Settings::TraceMode::Off ? 0 : packagesOf(l);
+        const QString codes = packages > 0 ? QStringLiteral("%1/%2").arg(l.traceCodes.size()).arg(NumberText::plain(packages))
+                                           : QString::number(l.traceCodes.size());
         for (const QString& text : {l.stockName, NumberText::plain(l.quantity), NumberText::price(l.wholesalePrice),
                                     NumberText::price(l.purchasePrice), NumberText::price(l.retailPrice), l.batch,
-                                    l.produced, l.expires, number, l.type, l.unit})
+                                    l.produced, l.expires, number, l.type, l.unit, codes})
             items << new QStandardItem(text);
         m_lineModel->appendRow(items);
     }
@@ -594,4 +628,96 @@ bool StockDocumentWindow::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return false;
+}
+
+QList<TraceCode::Code> StockDocumentWindow::takeEntryCodes()
+{
+    return std::exchange(m_entryCodes, {});
+}
+
+double StockDocumentWindow::packagesOf(const DocumentLine& line)
+{
+    QString error;
+    bool ok = false;
+    const Packaging packaging = StockOutDocument::packaging(m_ctx.db, line.stockName, &error, &ok);
+    const double factor = packaging.factor.toDouble();
+    return ok && factor > 0 ? NumberText::round4(line.quantity / factor) : 0;
+}
+
+void StockDocumentWindow::showEntryCodes()
+{
+    m_traceCount->setText(m_entryCodes.isEmpty() ? QString()
+                                                 : QStringLiteral("已扫描%1盒").arg(m_entryCodes.size()));
+}
+
+void StockDocumentWindow::scanTraceCode(const QString& scanned)
+{
+    if (!m_search->isEnabled()) {
+        showMessage(this, QStringLiteral("请先按“开始%1 F2”填好单据头，再扫描追溯码。").arg(m_kind.verb()));
+        return;
+    }
+    const Settings settings = m_ctx.settings();
+    TraceCode::Code code;
+    QString error;
+    if (!TraceCode::read(scanned, {settings.traceProductPrefixLength(), settings.traceGsSubstitute()}, &code,
+                         &error)) {
+        showMessage(this, error);
+        return;
+    }
+    bool scannedBefore = std::any_of(m_entryCodes.cbegin(), m_entryCodes.cend(),
+                                     [&code](const TraceCode::Code& c) { return c.code == code.code; });
+    for (const DocumentLine& line : pendingLines()) {
+        for (const TraceCode::Code& c : line.traceCodes)
+            scannedBefore = scannedBefore || c.code == code.code;
+    }
+    if (scannedBefore) {
+        showMessage(this, QStringLiteral("追溯码 %1 已在本单据中扫描过，同一盒药只能扫描一次。").arg(code.code));
+        return;
+    }
+    // the entry takes the code when it holds a drug or batch, or when the code can pick one; otherwise it goes to
+    // the pending line selected in the grid
+    const bool entryEmpty = searchText().trimmed().isEmpty();
+    const int line = entryEmpty && m_lineGrid->currentIndex().isValid() ? m_lineGrid->currentIndex().row() : -1;
+    if (!takeTraceCode(code, line))
+        return;
+    if (line >= 0 && entryEmpty && searchText().trimmed().isEmpty()) {
+        pending().addCode(line, code);
+        showLines(line);
+        return;
+    }
+    m_entryCodes << code;
+    showEntryCodes();
+}
+
+bool StockDocumentWindow::codesAllowSaving()
+{
+    if (m_traceMode == Settings::TraceMode::Off)
+        return true;
+    QStringList differing;
+    for (int i = 0; i < pendingLines().size(); ++i) {
+        const DocumentLine& line = pendingLines().at(i);
+        const double packages = packagesOf(line);
+        const int codes = int(line.traceCodes.size());
+        bool ok = false;
+        QString error;
+        const qint64 drugId = StockRule::catalogueRow(m_ctx.db, line.stockName, &error, &ok).value("id").toLongLong();
+        const bool required = ok && drugId > 0 && TraceBook::requiresCodes(m_ctx.db, drugId, &ok, &error);
+        if (!ok) {
+            showDatabaseError(this, error);
+            return false;
+        }
+        // a line without codes is checked only for a drug that requires them
+        if ((codes == 0 && !required) || qFuzzyCompare(double(codes) + 1, packages + 1))
+            continue;
+        const QString text = QStringLiteral("第%1行 %2：追溯码%3个，整包装%4个").arg(i + 1).arg(line.stockName).arg(codes)
+                                 .arg(NumberText::plain(packages));
+        if (required && m_traceMode == Settings::TraceMode::Required) {
+            showMessage(this, text + QStringLiteral("。该药品必须逐盒扫描追溯码，请补扫后再存盘！"));
+            m_lineGrid->selectRow(i);
+            return false;
+        }
+        differing << text;
+    }
+    return differing.isEmpty()
+           || askYesNo(this, QStringLiteral("以下药品的追溯码数量与整包装数不符：\n%1\n仍然存盘吗？").arg(differing.join('\n')));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "documents/DocumentKind.h"
+#include "core/Settings.h"
 #include "documents/PendingLines.h"
 #include "ui/RecordGrid.h"
 
@@ -18,6 +19,7 @@ struct EntryResult;
 class QPushButton;
 class QStandardItemModel;
 class QTableView;
+class ScanCatcher;
 
 // The document window shared by stock-in and stock-out of both stores: header strip, search strip with the
 // result grid laid over the entry, loose and whole-package rows, batch row, pending-line grid and button bar,
@@ -42,6 +44,14 @@ protected:
     // The open document's lines not yet saved.
     virtual PendingLines& pending() = 0;
     const QList<DocumentLine>& pendingLines() { return pending().lines(); }
+    // A box's code scanned into the entry: the direction checks it against the book and the entry (telling the
+    // operator why not), may pick the drug or batch it names, and says whether the entry takes it. `toLine` is the
+    // pending line a code goes to when the entry holds nothing, -1 when it goes to the entry.
+    virtual bool takeTraceCode(const TraceCode::Code& code, int toLine) = 0;
+    // The codes scanned for the entry, handed to the line it adds; the entry starts again without any.
+    QList<TraceCode::Code> takeEntryCodes();
+    // How many whole packages a line's quantity makes; 0 when the catalogue gives no whole package.
+    double packagesOf(const DocumentLine& line);
 
     // shared steps the directions call
     void showLines(int currentRow = -1);
@@ -84,8 +94,16 @@ protected:
     QPushButton* m_print;
     QPushButton* m_back;
     QWidget* m_entryArea;
+    QLineEdit* m_traceCode;
+    QLabel* m_traceCount;
 
 private:
+    void scanTraceCode(const QString& scanned);
+    void showEntryCodes();
+    // Before a save: a line whose codes and whole packages differ is refused (a drug that requires its codes,
+    // when collection is required) or the operator is asked once for all such lines; false when not to save.
+    bool codesAllowSaving();
+
     void startDocument();
     void saveClicked();
     void cancelDocument();
@@ -101,4 +119,7 @@ private:
     void placeResults();
 
     bool m_quietSearch = false;
+    Settings::TraceMode m_traceMode;
+    ScanCatcher* m_scanCatcher;
+    QList<TraceCode::Code> m_entryCodes;
 };

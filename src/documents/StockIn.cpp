@@ -57,6 +57,11 @@ Statement StockInDocument::drugSearch(const QString& text)
                   {"拼音码", "五笔码", "自编码", "供货商", "产地", "药品编号"});
 }
 
+QSqlRecord StockInDocument::drugRow(Database& db, qint64 drugId, QString* error, bool* ok)
+{
+    return db.records({QStringLiteral("select jb_yp.* from jb_yp where id = ?"), {drugId}}, error, ok).value(0);
+}
+
 EntryResult StockInDocument::checkEntry(const StockInEntry& e, const PickedDrug& drug)
 {
     const auto refuse = &EntryResult::refused;

@@ -75,6 +75,8 @@ public:
     static Statement drugSearch(const QString& text);
     // Runs the add checks in order and builds the line; it is not yet pending (see add()).
     static EntryResult checkEntry(const StockInEntry& entry, const PickedDrug& drug);
+    // The catalogue row of a drug, as the drug search gives it; empty when there is none.
+    static QSqlRecord drugRow(Database& db, qint64 drugId, QString* error, bool* ok);
 
     // Stores the whole document in one transaction: the supplier ledger (warehouse), the lines, the header and
     // the stock of the document's store. The number becomes final here: when another program stored it

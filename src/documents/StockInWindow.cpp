@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "documents/NumberText.h"
+#include "trace/TraceBook.h"
 #include "ui/Messages.h"
 
 #include <QCheckBox>
@@ -58,6 +59,7 @@ void StockInWindow::pickRow(const QSqlRecord& row)
     m_edt[14]->setText(wholePrice);
     m_edt[15]->setText(row.value("换算系数").isNull() ? QString() : NumberText::plain(row.value("换算系数").toDouble()));
     m_picked = {row.value("零售价").toDouble(), text(row, "类型").trimmed(), unit.trimmed()};
+    m_pickedDrugId = row.value("id").toLongLong();
 
     QString error;
     bool ok = false;
@@ -99,7 +101,9 @@ void StockInWindow::addFromEntry()
         return;
     }
     if (r.added) {
-        const int row = m_document.add(r.line, r.atCursor ? currentLineRow() : -1);
+        DocumentLine line = r.line;
+        line.traceCodes = takeEntryCodes();
+        const int row = m_document.add(line, r.atCursor ? currentLineRow() : -1);
         showLines(row);
     }
     resetEntry();
@@ -107,7 +111,87 @@ void StockInWindow::addFromEntry()
 
 bool StockInWindow::saveDocument(QString* number, QString* error)
 {
-    const StockInHeader header{m_edt[1]->text(), m_edt[2]->text(), m_edt[3]->text(), m_edt[4]->text(),
-                               m_edt[19]->text()};
+    const StockInHeader header{m_edt[1]->text(), m_edt[2]->text(),  m_edt[3]->text(),
+                               m_edt[4]->text(), m_edt[19]->text(), m_ctx.session.PrintKind == m_kind.specialPrintKind()};
     return m_document.save(m_ctx.db, header, m_ctx.session.OperatorName, QDateTime::currentDateTime(), number, error);
+}
+
+void StockInWindow::fillFromCode(const TraceCode::Code& code)
+{
+    if (!code.batch.isEmpty())
+        m_edt[18]->setText(code.batch);
+    if (code.expiry.isValid())
+        m_expires->setDate(code.expiry);
+}
+
+bool StockInWindow::takeTraceCode(const TraceCode::Code& code, int toLine)
+{
+    QString error;
+    bool ok = false;
+    const QString refusal = TraceBook::refusalToReceive(TraceBook::find(m_ctx.db, code.code, &ok, &error));
+    std::optional<qint64> drug;
+    if (ok && !code.productPart.isEmpty())
+        drug = TraceBook::drugOfProduct(m_ctx.db, code.productPart, &ok, &error);
+    if (!ok) {
+        showDatabaseError(this, error);
+        return false;
+    }
+    if (!refusal.isEmpty()) {
+        showMessage(this, refusal);
+        return false;
+    }
+    const auto drugName = [this](qint64 id) {
+        QString error;
+        bool ok = false;
+        const QSqlRecord row = StockInDocument::drugRow(m_ctx.db, id, &error, &ok);
+        return StockRule::stockName(text(row, "名称"), text(row, "规格"), text(row, "产地"));
+    };
+    if (m_pickedDrugId > 0 && !searchText().trimmed().isEmpty()) {
+        // the entry holds a drug: the box must be one of it; a product seen the first time is learned from it
+        if (drug && *drug != m_pickedDrugId) {
+            showMessage(this, QStringLiteral("这盒药是“%1”，与正在入库的药品不同。").arg(drugName(*drug)));
+            return false;
+        }
+        if (!drug && !code.productPart.isEmpty()) {
+            if (!askYesNo(this, QStringLiteral("产品码 %1 还没有对应的药品。它是“%2”吗？\n以后扫描到这种药品的追溯码时将自动选中它。")
+                                    .arg(code.productPart, searchText().trimmed())))
+                return false;
+            if (!TraceBook::linkProduct(m_ctx.db, code, m_pickedDrugId, m_ctx.session.OperatorName,
+                                        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                                        &error)) {
+                showDatabaseError(this, error);
+                return false;
+            }
+        }
+        fillFromCode(code);
+        return true;
+    }
+    if (toLine >= 0) {
+        const QString lineDrug = pendingLines().at(toLine).stockName;
+        if (drug && drugName(*drug) != lineDrug) {
+            showMessage(this, QStringLiteral("这盒药是“%1”，与选中的“%2”不同。").arg(drugName(*drug), lineDrug));
+            return false;
+        }
+        return true;
+    }
+    if (!drug) {
+        showMessage(this, code.productPart.isEmpty()
+                              ? QStringLiteral("企业自编码不带产品码：请先输入快捷码选中药品，再扫描追溯码。")
+                              : QStringLiteral("产品码 %1 还没有对应的药品：请先输入快捷码选中这种药品，再扫描追溯码。")
+                                    .arg(code.productPart));
+        return false;
+    }
+    const QSqlRecord row = StockInDocument::drugRow(m_ctx.db, *drug, &error, &ok);
+    if (!ok) {
+        showDatabaseError(this, error);
+        return false;
+    }
+    if (row.isEmpty()) {
+        showMessage(this, QStringLiteral("产品码 %1 对应的药品已不在药品资料中：请输入快捷码选中药品，再扫描追溯码。")
+                              .arg(code.productPart));
+        return false;
+    }
+    pickRow(row);
+    fillFromCode(code);
+    return true;
 }

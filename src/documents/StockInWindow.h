@@ -18,8 +18,14 @@ protected:
     void addFromEntry() override;
     bool saveDocument(QString* number, QString* error) override;
     PendingLines& pending() override { return m_document; }
+    bool takeTraceCode(const TraceCode::Code& code, int toLine) override;
+    void entryReset() override { m_pickedDrugId = 0; }
 
 private:
     StockInDocument m_document;
+    // A GS1 code's batch number and expiry go into the entry.
+    void fillFromCode(const TraceCode::Code& code);
+
     PickedDrug m_picked;
+    qint64 m_pickedDrugId = 0; // the catalogue row picked for the entry
 };

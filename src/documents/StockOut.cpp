@@ -54,6 +54,17 @@ StockOutDocument::StockOutDocument(StoreSide side)
 {
 }
 
+QSqlRecord StockOutDocument::batchRow(Database& db, const QString& store, qint64 id, QString* error, bool* ok) const
+{
+    return db.records({QStringLiteral("select 药品编号, 名称, 批号, 生产期, 有效期, 结存, 单位, 拼音码, 五笔码, 自编码,"
+                                      " 批发价, 实进价, 零售价, 类型, 供货商, id, %2, 药品类别, 条形码 from %1"
+                                      " where id = ? and %2 = ?")
+                           .arg(m_side.table("kcsub"), m_side.storeColumn()),
+                       {id, store.trimmed()}},
+                      error, ok)
+        .value(0);
+}
+
 Statement StockOutDocument::batchSearch(const QString& store, const QString& text) const
 {
     if (!SearchText::searchable(text))

@@ -82,6 +82,8 @@ public:
     // whose barcode does); nothing for text holding a double-byte character or only blanks. A drug's batches come
     // together, the earliest 有效期 first (batches without one last), then by id.
     Statement batchSearch(const QString& store, const QString& text) const;
+    // A batch row of `store` as the batch search gives it; empty when there is none there.
+    QSqlRecord batchRow(Database& db, const QString& store, qint64 id, QString* error, bool* ok) const;
     // The 结存 of one batch row now; 0 when the row is gone.
     double batchStock(Database& db, qint64 id, QString* error, bool* ok) const;
     // The whole unit and factor of a stock name: 名称, and 规格 and 产地 when the name has them.

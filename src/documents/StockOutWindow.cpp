@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "documents/NumberText.h"
+#include "trace/TraceBook.h"
 #include "ui/Messages.h"
 
 #include <QCheckBox>
@@ -131,7 +132,10 @@ void StockOutWindow::addFromEntry()
         return;
     }
     if (r.added) {
-        m_document.add(r.line);
+        DocumentLine line = r.line;
+        line.traceCodes = takeEntryCodes();
+        line.looseUnits = e.loose;
+        m_document.add(line);
         showLines(int(m_document.lines().size()) - 1);
     }
     resetEntry();
@@ -139,14 +143,63 @@ void StockOutWindow::addFromEntry()
 
 bool StockOutWindow::saveDocument(QString* number, QString* error)
 {
-    const StockOutHeader header{m_edt[1]->text(), m_edt[2]->text(), m_edt[3]->text(), m_edt[4]->text()};
+    const StockOutHeader header{m_edt[1]->text(), m_edt[2]->text(), m_edt[3]->text(), m_edt[4]->text(),
+                                isLossWriteOff()};
     const StockOutDocument::SaveResult result = m_document.save(m_ctx.db, header, m_ctx.session.OperatorName,
                                                                 QDateTime::currentDateTime(), number, error);
-    if (result == StockOutDocument::SaveResult::ShortStock) {
+    if (result == StockOutDocument::SaveResult::ShortStock || result == StockOutDocument::SaveResult::Refused) {
         // the stock was taken meanwhile: the operator changes the quantities and saves again
         showMessage(this, *error);
         error->clear();
         m_search->setFocus();
     }
     return result == StockOutDocument::SaveResult::Saved;
+}
+
+bool StockOutWindow::takeTraceCode(const TraceCode::Code& code, int toLine)
+{
+    QString error;
+    bool ok = false;
+    const std::optional<TraceBook::Box> box = TraceBook::find(m_ctx.db, code.code, &ok, &error);
+    if (!ok) {
+        showDatabaseError(this, error);
+        return false;
+    }
+    const QString store = m_edt[3]->text().trimmed();
+    const QString refusal = TraceBook::refusalToDispatch(box, m_kind.side, store, m_loose->isChecked());
+    if (!refusal.isEmpty()) {
+        showMessage(this, refusal);
+        return false;
+    }
+    const auto unknownBox = [this] {
+        showMessage(this, QStringLiteral("该追溯码没有入库记录（可能是开始采集追溯码以前入库的药品），将随本单出库记录下来。"));
+        return true;
+    };
+    // the batch the code goes with: the entry's, the selected line's, or the one the box is in
+    const qint64 batch = m_picked.isPicked() ? m_picked.id
+                         : toLine >= 0       ? pendingLines().at(toLine).batchId
+                                             : 0;
+    if (batch > 0) {
+        if (box && box->batchRow != batch) {
+            showMessage(this, QStringLiteral("这盒药是批号 %1 的，与正在出库的批号不同：请改选它的批号，或扫描本批号的药品。")
+                                  .arg(box->batch));
+            return false;
+        }
+        return box || unknownBox();
+    }
+    if (!box) {
+        showMessage(this, QStringLiteral("该追溯码没有入库记录：请先输入快捷码选中出库的药品批号，再扫描追溯码。"));
+        return false;
+    }
+    const QSqlRecord row = m_document.batchRow(m_ctx.db, store, box->batchRow, &error, &ok);
+    if (!ok) {
+        showDatabaseError(this, error);
+        return false;
+    }
+    if (row.isEmpty() || row.value(QStringLiteral("结存")).toDouble() <= 0) {
+        showMessage(this, QStringLiteral("这盒药的批号 %1 在%2已没有库存。").arg(box->batch, store));
+        return false;
+    }
+    pickRow(row);
+    return m_picked.isPicked();
 }

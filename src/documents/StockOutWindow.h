@@ -18,6 +18,7 @@ protected:
     void addFromEntry() override;
     bool saveDocument(QString* number, QString* error) override;
     PendingLines& pending() override { return m_document; }
+    bool takeTraceCode(const TraceCode::Code& code, int toLine) override;
     void entryReset() override { m_picked = {}; }
     void resultsLoaded() override;
 

@@ -36,6 +36,8 @@ QString cleaned(const QString& scanned, const Reading& reading)
     text.remove(symbology);
     if (!reading.gsSubstitute.isEmpty())
         text.replace(reading.gsSubstitute, QString(GroupSeparator));
+    // the scan field shows a group separator as its visible symbol
+    text.replace(QChar(0x241D), GroupSeparator);
     while (text.startsWith(GroupSeparator)) // a leading FNC1
         text.remove(0, 1);
     return text;

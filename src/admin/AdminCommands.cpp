@@ -7,6 +7,7 @@
 #include "admin/OperatorsWindow.h"
 #include "admin/OrganisationDialog.h"
 #include "admin/PasswordWindow.h"
+#include "admin/TraceSettingsDialog.h"
 
 // The windows that the main window's commands of this subsystem open.
 void addAdminWindows(CommandWindows& windows)
@@ -23,4 +24,6 @@ void addAdminWindows(CommandWindows& windows)
     windows.add(QStringLiteral("N055"),
                 [](AppContext& ctx, QWidget* parent) { return new OrganisationDialog(ctx, parent); });
     windows.add(QStringLiteral("N018"), [](AppContext& ctx, QWidget* parent) { return new PasswordWindow(ctx, parent); });
+    windows.add(QStringLiteral("N075"),
+                [](AppContext& ctx, QWidget* parent) { return new TraceSettingsDialog(ctx, parent); });
 }

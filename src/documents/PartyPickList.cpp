@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "documents/SupplierEditing.h"
+#include "masterdata/Dictionary.h"
 #include "ui/WindowKeys.h"
 
 #include <QApplication>
@@ -125,7 +126,7 @@ void PartyPickList::deleteSupplier()
     m_list.deleteCurrent(
         ListFrame::nameQuestion(QStringLiteral("jhs")),
         [this](qint64 id, QString* error) {
-            return m_ctx.db.exec({QStringLiteral("delete from jb_jhs where id = ?"), {id}}, error);
+            return DictionaryTable(m_ctx.db, Dictionaries::suppliers()).remove(id, error);
         },
         [this] { reload(); });
 }

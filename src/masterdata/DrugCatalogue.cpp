@@ -2,6 +2,8 @@
 
 #include "db/Database.h"
 #include "db/TextSearch.h"
+#include "db/Transaction.h"
+#include "trace/TraceBook.h"
 
 #include <cmath>
 
@@ -165,6 +167,22 @@ bool DrugCatalogue::insert(const QStringList& record, QString* error) const
                           .arg(quotedColumns(columns()), QStringList(columns().size(), QStringLiteral("?")).join(", ")),
                       values(record, true)},
                      error);
+}
+
+bool DrugCatalogue::save(qint64 id, const QStringList& record, bool requiresCodes, QString* error) const
+{
+    Transaction tx(m_db, error);
+    if (!tx.isActive())
+        return false;
+    if (!(id > 0 ? update(id, record, error) : insert(record, error)))
+        return false;
+    if (id == 0) {
+        bool ok = false;
+        id = m_db.value({QStringLiteral("select max(id) from jb_yp"), {}}, error, &ok).toLongLong();
+        if (!ok)
+            return false;
+    }
+    return TraceBook::setRequiresCodes(m_db, id, requiresCodes, error) && tx.commit(error);
 }
 
 bool DrugCatalogue::update(qint64 id, const QStringList& record, QString* error) const

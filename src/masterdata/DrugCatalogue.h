@@ -42,6 +42,9 @@ public:
     // Checks that every number column holds a number (an empty one counts as 0); the message names the field.
     static bool validate(const QStringList& record, QString* message);
     bool insert(const QStringList& record, QString* error) const;
+    // A drug's record and whether each of its boxes must bring its traceability code, stored together: a new
+    // drug (`id` 0) is added, an existing one updated.
+    bool save(qint64 id, const QStringList& record, bool requiresCodes, QString* error) const;
     // Writes every column except 药品编号.
     bool update(qint64 id, const QStringList& record, QString* error) const;
     bool remove(qint64 id, QString* error) const;

@@ -4,10 +4,12 @@
 #include "masterdata/DictionaryListWindow.h"
 #include "masterdata/DrugNumbering.h"
 #include "masterdata/InputCodeFill.h"
+#include "trace/TraceBook.h"
 #include "ui/FieldOrder.h"
 #include "ui/Messages.h"
 #include "ui/EditorButtons.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -45,7 +47,8 @@ QLabel* label(const QString& text, QWidget* buddy = nullptr)
 
 DrugEditor::DrugEditor(AppContext& ctx, qint64 id, QWidget* parent)
     : QDialog(parent), m_ctx(ctx), m_catalogue(ctx.db), m_id(id), m_adding(ctx.session.AddMode),
-      m_unitCopy(new QLineEdit), m_types(new QComboBox), m_categories(new QComboBox)
+      m_unitCopy(new QLineEdit), m_types(new QComboBox), m_categories(new QComboBox),
+      m_traceRequired(new QCheckBox(QStringLiteral("必须逐盒扫描追溯码")))
 {
     setObjectName(QStringLiteral("TfrmYpEdit"));
     setWindowTitle(QStringLiteral("记录编辑"));
@@ -61,6 +64,8 @@ DrugEditor::DrugEditor(AppContext& ctx, qint64 id, QWidget* parent)
     m_unitCopy->setMaximumWidth(60);
     m_types->setObjectName(QStringLiteral("cbbType"));
     m_categories->setObjectName(QStringLiteral("cbbCategory"));
+    m_traceRequired->setObjectName(QStringLiteral("chkTraceRequired"));
+    m_traceRequired->setFocusPolicy(Qt::ClickFocus);
 
     const auto pickButton = [this](const char* name) {
         auto* button = new QToolButton;
@@ -146,6 +151,8 @@ DrugEditor::DrugEditor(AppContext& ctx, qint64 id, QWidget* parent)
     ++row;
     grid->addWidget(label(QStringLiteral("供  货  商："), e("供货商")), row, 0);
     grid->addLayout(withButton(e("供货商"), pickSupplier), row, 1, 1, 3);
+    ++row;
+    grid->addWidget(m_traceRequired, row, 1, 1, 3);
 
     const EditorButtons buttons(this, QStringLiteral("取消 Esc"));
     buttons.save->setAutoDefault(false);
@@ -177,6 +184,7 @@ void DrugEditor::prepare()
     for (QLineEdit* edit : std::as_const(m_edits))
         edit->clear();
     m_unitCopy->clear();
+    m_traceRequired->setChecked(false);
     for (const char* c : {"换算系数", "库存上限", "库存下限"})
         m_edits.value(QString::fromUtf8(c))->setText(QStringLiteral("0.00"));
     for (const char* c : {"批发价", "整量批价", "零售价"})
@@ -220,6 +228,10 @@ void DrugEditor::loadDrug()
     m_unitCopy->setText(m_edits.value("单位")->text());
     m_types->setCurrentIndex(m_types->findText(drug->value(DrugCatalogue::column("类型")).trimmed()));
     m_categories->setCurrentIndex(m_categories->findText(drug->value(DrugCatalogue::column("药品类别")).trimmed()));
+    bool ok = false;
+    m_traceRequired->setChecked(TraceBook::requiresCodes(m_ctx.db, m_id, &ok, &error));
+    if (!ok)
+        showDatabaseError(this, error);
 }
 
 QStringList DrugEditor::record() const
@@ -247,7 +259,7 @@ void DrugEditor::save()
         }
     }
     QString error;
-    const bool ok = m_adding ? m_catalogue.insert(record(), &error) : m_catalogue.update(m_id, record(), &error);
+    const bool ok = m_catalogue.save(m_adding ? 0 : m_id, record(), m_traceRequired->isChecked(), &error);
     if (!ok) {
         showDatabaseError(this, error);
         return;

@@ -6,6 +6,7 @@
 #include <QHash>
 
 struct AppContext;
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 
@@ -48,4 +49,5 @@ private:
     QLineEdit* m_unitCopy;
     QComboBox* m_types;
     QComboBox* m_categories;
+    QCheckBox* m_traceRequired; // each box must bring its traceability code
 };

@@ -1,11 +1,15 @@
 #include "db/Database.h"
 #include "documents/StockInWindow.h"
 #include "documents/StockOutWindow.h"
+#include "admin/TraceSettingsDialog.h"
+#include "masterdata/DrugEditor.h"
 #include "support/Fixtures.h"
 #include "support/ModalDriver.h"
 #include "support/TestProgram.h"
 #include "support/Widgets.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QKeyEvent>
 #include <QLabel>
@@ -94,6 +98,7 @@ private slots:
     void scannedBoxesPickTheirDrugAndGoInWithTheLine();
     void aScanIntoTheQuantityPicksTheBatchAndTheBoxMovesWithTheTransfer();
     void fewerCodesThanBoxesAsksBeforeSaving();
+    void aDrugThatRequiresItsCodesIsNotSavedWithoutThem();
 
 private:
     std::unique_ptr<TestProgram> m_program;
@@ -225,6 +230,51 @@ void TstTraceWindows::fewerCodesThanBoxesAsksBeforeSaving()
     QCOMPARE(count(db, "yk_rk"), 0);
     QCOMPARE(count(db, "zs_code"), 0);
     QCOMPARE(lineCodes(window, 0), "1/3");
+    QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join('|')));
+}
+
+void TstTraceWindows::aDrugThatRequiresItsCodesIsNotSavedWithoutThem()
+{
+    Database& db = m_program->db;
+    ModalDriver driver;
+    // collection required, set in its window
+    {
+        TraceSettingsDialog settings(m_program->ctx);
+        control<QComboBox>(&settings, "cbbMode")->setCurrentIndex(2);
+        driver.answer();
+        QTest::keyClick(&settings, Qt::Key_F2);
+        QVERIFY(driver.done());
+        QCOMPARE(settings.result(), int(QDialog::Accepted));
+    }
+    QCOMPARE(m_program->ctx.settings().traceMode(), Settings::TraceMode::Required);
+    // the drug is marked in its editor
+    {
+        m_program->session.AddMode = false;
+        DrugEditor editor(m_program->ctx, 1);
+        auto* required = control<QCheckBox>(&editor, "chkTraceRequired");
+        QVERIFY(!required->isChecked());
+        required->setChecked(true);
+        driver.answer();
+        QTest::keyClick(&editor, Qt::Key_F2);
+        QVERIFY(driver.done());
+        QCOMPARE(driver.texts.last(), "保存成功！");
+    }
+    QCOMPARE(count(db, "zs_required", "药品ID = 1"), 1);
+
+    StockInWindow window(m_program->ctx, StoreSide::warehouse());
+    open(window);
+    startDocument(window, driver);
+    pickDrug(window, "AMX");
+    typeInto(edit(&window, "edt7"), "20");
+    typeInto(edit(&window, "edt18"), "B1");
+    QTest::keyClick(&window, Qt::Key_F9);
+    driver.answer();
+    QTest::keyClick(&window, Qt::Key_F3);
+    QVERIFY(driver.done());
+    QVERIFY2(driver.texts.last().contains("追溯码0个，整包装2个") && driver.texts.last().contains("必须逐盒扫描"),
+             qPrintable(driver.texts.last()));
+    QCOMPARE(count(db, "yk_rk"), 0);
+    QCOMPARE(count(db, "yk_kcsub"), 0);
     QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join('|')));
 }
 

@@ -20,7 +20,7 @@ UNITS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1000.0}
 # programs run a second time on the older file, upgraded by their own opening: the first session after an upgrade
 AFTER_UPGRADE = {"bench_Saves"}
 # programs about the database file alone
-FILE_ONLY = {"bench_Upgrade"}
+FILE_ONLY = {"bench_Upgrade", "bench_Trace"}
 SERVER = bool(os.environ.get("YKYF_BENCH_SERVER"))
 # actions that open a window or show a list with its totals line (the first screen and the totals)
 WINDOWS = ("opening", "screen", "totals", "view", "ledger", "paymentquery", "stockcard", "statisticsyearrun",

@@ -28,14 +28,16 @@ bool addMove(Database& db, const QString& code, const Movement& movement, int li
                    error);
 }
 
-bool insertBox(Database& db, const TraceCode::Code& code, const BatchRef& at, const QString& state,
-               const QString& time, QString* error)
+// Enters a box the book does not know yet: 1 when entered, 0 when the code is there already, -1 on error.
+int insertBox(Database& db, const TraceCode::Code& code, const BatchRef& at, const QString& state, const QString& time,
+              QString* error)
 {
-    return db.exec({QStringLiteral("insert into zs_code(追溯码, 类型, 产品码, 名称, 批号, 有效期, 库别, 库存ID, 库房, 状态,"
-                                   " 时间) values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                    {code.code, TraceCode::kindName(code.kind), code.productPart, at.stockName, at.batch, at.expiry,
-                     sideName(at.side), at.row, at.store, state, time}},
-                   error);
+    return db.changed({QStringLiteral("insert into zs_code(追溯码, 类型, 产品码, 名称, 批号, 有效期, 库别, 库存ID, 库房, 状态,"
+                                      " 时间) select ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?"
+                                      " where not exists (select 1 from zs_code where 追溯码 = ?)"),
+                       {code.code, TraceCode::kindName(code.kind), code.productPart, at.stockName, at.batch, at.expiry,
+                        sideName(at.side), at.row, at.store, state, time, code.code}},
+                      error);
 }
 
 // Codes scanned twice into one line are one box: refused before anything is written.
@@ -116,20 +118,49 @@ bool receive(Database& db, const Movement& movement, int line, const BatchRef& b
 {
     if (!distinct(codes, error))
         return false;
+    if (codes.isEmpty())
+        return true;
+    // the line's boxes go in with two statements, whatever their number: the boxes the book does not know yet,
+    // then their receipts
+    QStringList rows;
+    QVariantList values;
+    QStringList places;
+    QVariantList inCodes;
     for (const TraceCode::Code& code : codes) {
-        bool ok = false;
-        const QString refusal = refusalToReceive(find(db, code.code, &ok, error));
-        if (!ok)
-            return false;
-        if (!refusal.isEmpty()) {
-            *error = refusal;
-            return false;
-        }
-        if (!insertBox(db, code, batch, inStock(), movement.time, error)
-            || !addMove(db, code.code, movement, line, batch.store, error))
-            return false;
+        rows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        values << code.code << TraceCode::kindName(code.kind) << code.productPart << batch.stockName << batch.batch
+               << batch.expiry << sideName(batch.side) << batch.row << batch.store << inStock() << movement.time;
+        places << QStringLiteral("?");
+        inCodes << code.code;
     }
-    return true;
+    const int entered = db.changed(
+        {QStringLiteral("insert into zs_code(追溯码, 类型, 产品码, 名称, 批号, 有效期, 库别, 库存ID, 库房, 状态, 时间)"
+                        " values %1 on conflict(追溯码) do nothing")
+             .arg(rows.join(QStringLiteral(", "))),
+         values},
+        error);
+    if (entered < 0)
+        return false;
+    if (entered < codes.size()) {
+        // a known box is refused, saying where it is
+        for (const TraceCode::Code& code : codes) {
+            bool ok = false;
+            const QString refusal = refusalToReceive(find(db, code.code, &ok, error));
+            if (!ok)
+                return false;
+            if (!refusal.isEmpty()) {
+                *error = refusal;
+                return false;
+            }
+        }
+    }
+    return db.exec({QStringLiteral("insert into zs_move(码ID, 单据类型, 单据号, 行号, 库房, 往来单位, 时间, 操作员)"
+                                   " select id, ?, ?, ?, ?, ?, ?, ? from zs_code where 追溯码 in (%1) order by id")
+                         .arg(places.join(QStringLiteral(", "))),
+                     QVariantList{movement.documentKind, movement.number, line, batch.store, movement.party,
+                                  movement.time, movement.operatorName}
+                         + inCodes},
+                    error);
 }
 
 bool dispatch(Database& db, const Movement& movement, int line, const BatchRef& from,
@@ -152,7 +183,7 @@ bool dispatch(Database& db, const Movement& movement, int line, const BatchRef& 
             continue; // an opened box is recorded once, when it is opened
         if (!box) {
             // stock from before collection began: the box enters the book where it was
-            if (!insertBox(db, code, from, inStock(), movement.time, error))
+            if (insertBox(db, code, from, inStock(), movement.time, error) != 1)
                 return false;
             if (unknown)
                 *unknown << code.code;

@@ -1,0 +1,202 @@
+// The boxes' traceability codes on the hospital database: twenty codes for every warehouse batch row (ten million at
+// scale 1.0), most of them gone out, with the few very busy products a hospital has (a tenth of the products carry
+// most of the boxes). Reading a scan and a code's history through the program's book beside plain SQLite on the
+// same file, and a 100-line purchase bringing 1,000 codes beside the same purchase without codes.
+#include "HospitalData.h"
+#include "PlainSqlite.h"
+#include "db/Database.h"
+#include "documents/NumberText.h"
+#include "documents/StockIn.h"
+#include "trace/TraceBook.h"
+
+#include <QRandomGenerator>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const QDateTime Now(QDate(2026, 12, 12), QTime(10, 0));
+
+// Twenty codes per warehouse batch row: 20 digits, the product part from the drug's name (one product in ten takes
+// the boxes of ten drugs: the busy ones), the serial from the row and the box. Each code has its receipt; three
+// boxes in four have left, with their issue.
+const Statement Codes{
+    QStringLiteral("insert into zs_code(追溯码, 类型, 产品码, 名称, 批号, 有效期, 库别, 库存ID, 库房, 状态, 时间)"
+                   " with recursive box(i) as (select 0 union all select i + 1 from box where i < 19)"
+                   " select printf('8%06d%013d', (abs(k.id * 7919) % 9000) / (case when k.id % 10 = 0 then 100 else 1 end),"
+                   " k.id * 20 + box.i), '20位码', printf('8%06d', (abs(k.id * 7919) % 9000)"
+                   " / (case when k.id % 10 = 0 then 100 else 1 end)), k.名称, k.批号, k.有效期, '药库', k.id, k.药库,"
+                   " case when box.i < 15 then '已出库' else '在库' end, '2025-06-01 10:00:00'"
+                   " from yk_kcsub k, box"),
+    {}};
+const Statement Receipts{QStringLiteral("insert into zs_move(码ID, 单据类型, 单据号, 行号, 库房, 往来单位, 时间, 操作员)"
+                                        " select id, '入库', '20250601-10001', 1, 库房, '国药控股', 时间, '管理员'"
+                                        " from zs_code"),
+                         {}};
+const Statement Issues{QStringLiteral("insert into zs_move(码ID, 单据类型, 单据号, 行号, 库房, 往来单位, 时间, 操作员)"
+                                      " select id, '出库', '20250701-10001', 1, 库房, '内科', '2025-07-01 09:00:00', '张伟'"
+                                      " from zs_code where 状态 = '已出库'"),
+                       {}};
+
+Database& hospital()
+{
+    Database& db = hospitalDatabase(Codes);
+    static const bool moved = [&db] {
+        for (Database* d : {&db, &plainHospitalDatabase()}) {
+            if (d->value({QStringLiteral("select count(*) from zs_move"), {}}).toLongLong() == 0
+                && !(d->exec(Receipts) && d->exec(Issues)))
+                qFatal("cannot fill the codes' movements");
+        }
+        return true;
+    }();
+    Q_UNUSED(moved);
+    return db;
+}
+
+PlainSqlite& plain()
+{
+    static PlainSqlite p(hospitalDatabasePath());
+    return p;
+}
+
+// A code of the file, chosen at random among them all.
+QString someCode(Database& db)
+{
+    static const qint64 rows = db.value({QStringLiteral("select max(id) from yk_kcsub"), {}}).toLongLong();
+    const qint64 row = 1 + QRandomGenerator::global()->bounded(qMax<qint64>(1, rows));
+    return db.value({QStringLiteral("select 追溯码 from zs_code where 库存ID = ? limit 1"), {row}}).toString();
+}
+
+void traceScanSearch_program(benchmark::State& state)
+{
+    Database& db = hospital();
+    bool ok = false;
+    QString error;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString code = someCode(db);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(TraceBook::find(db, code, &ok, &error));
+    }
+}
+BENCHMARK(traceScanSearch_program)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void traceScanSearch_plain(benchmark::State& state)
+{
+    Database& db = hospital();
+    PlainSqlite& p = plain();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString code = someCode(db);
+        state.ResumeTiming();
+        // what the program's look-up reads: the box and the number of its last movement
+        benchmark::DoNotOptimize(p.rows("select c.*, (select m.单据号 from zs_move m where m.码ID = c.id order by m.id desc"
+                                        " limit 1) from zs_code c where c.追溯码 = ?",
+                                        {code}, 1));
+    }
+    p.reset();
+}
+BENCHMARK(traceScanSearch_plain)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// A code's history: the code and its movements in order.
+void traceHistory_program(benchmark::State& state)
+{
+    Database& db = hospital();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString code = someCode(db);
+        state.ResumeTiming();
+        bool ok = false;
+        QString error;
+        const std::optional<TraceBook::Box> box = TraceBook::find(db, code, &ok, &error);
+        benchmark::DoNotOptimize(db.records(
+            {QStringLiteral("select * from zs_move where 码ID = ? order by id"), {box ? box->id : 0}}));
+    }
+}
+BENCHMARK(traceHistory_program)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void traceHistory_plain(benchmark::State& state)
+{
+    Database& db = hospital();
+    PlainSqlite& p = plain();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString code = someCode(db);
+        state.ResumeTiming();
+        // the box, then its movements, as the program reads them
+        sqlite3_stmt* box = p.run("select c.*, (select m.单据号 from zs_move m where m.码ID = c.id order by m.id desc"
+                                  " limit 1) from zs_code c where c.追溯码 = ?",
+                                  {code});
+        const qint64 id = p.hasRow() ? sqlite3_column_int64(box, 0) : 0;
+        benchmark::DoNotOptimize(p.rows("select * from zs_move where 码ID = ? order by id", {id}, 1000));
+    }
+    p.reset();
+}
+BENCHMARK(traceHistory_plain)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// 100 catalogue drugs, a new lot of each, ten boxes of each with their codes when `codes`.
+QList<DocumentLine> purchase(Database& db, int round, bool codes)
+{
+    const QList<QSqlRecord> drugs = db.records(
+        {QStringLiteral("select 名称, 规格, 产地, 单位, 批发价, 零售价, 类型 from jb_yp order by id limit 100"), {}});
+    QList<DocumentLine> lines;
+    for (const QSqlRecord& d : drugs) {
+        DocumentLine l;
+        l.stockName = StockRule::stockName(d.value(0).toString(), d.value(1).toString(), d.value(2).toString());
+        l.unit = d.value(3).toString();
+        l.wholesalePrice = l.purchasePrice = NumberText::round4(d.value(4).toDouble());
+        l.retailPrice = NumberText::round4(d.value(5).toDouble());
+        l.type = d.value(6).toString();
+        l.quantity = 10;
+        l.batch = QStringLiteral("TR%1-%2").arg(round).arg(lines.size());
+        l.produced = QStringLiteral("2026-10-01");
+        l.expires = QStringLiteral("2028-09-30");
+        for (int box = 0; codes && box < 10; ++box) {
+            TraceCode::Code c;
+            QString error;
+            TraceCode::read(QStringLiteral("9%1%2%3").arg(lines.size(), 6, 10, QChar('0')).arg(round, 9, 10, QChar('0'))
+                                .arg(box, 4, 10, QChar('0')),
+                            {}, &c, &error);
+            l.traceCodes << c;
+        }
+        lines << l;
+    }
+    return lines;
+}
+
+void savePurchase(benchmark::State& state, bool codes)
+{
+    Database& db = hospital();
+    static int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        StockInDocument document(StoreSide::warehouse());
+        for (const DocumentLine& l : purchase(db, ++round, codes))
+            document.add(l);
+        state.ResumeTiming();
+        QString number, error;
+        if (!document.save(db, {{}, QStringLiteral("国药控股"), QStringLiteral("中心药库"), QStringLiteral("张伟"), {}},
+                           QStringLiteral("管理员"), Now, &number, &error))
+            state.SkipWithError(qPrintable(error));
+    }
+}
+
+// A purchase with its 1,000 codes beside the same purchase without them (in the plain column): the codes may cost
+// no more than the purchase itself
+void savePurchaseWith1000Codes_program(benchmark::State& state)
+{
+    savePurchase(state, true);
+}
+BENCHMARK(savePurchaseWith1000Codes_program)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1.0)->MinTime(3.0);
+
+void savePurchaseWith1000Codes_plain(benchmark::State& state)
+{
+    savePurchase(state, false);
+}
+BENCHMARK(savePurchaseWith1000Codes_plain)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1.0)->MinTime(3.0);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return runBenchmarks(argc, argv);
+}

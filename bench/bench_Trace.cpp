@@ -1,7 +1,7 @@
-// The boxes' traceability codes on the hospital database: twenty codes for every warehouse batch row (ten million at
-// scale 1.0), most of them gone out, with the few very busy products a hospital has (a tenth of the products carry
-// most of the boxes). Reading a scan and a code's history through the program's book beside plain SQLite on the
-// same file, and a 100-line purchase bringing 1,000 codes beside the same purchase without codes.
+// The boxes' traceability codes on the hospital database: 45 codes for every warehouse batch row (ten million at
+// scale 1.0), most of them gone out, with the few very busy products a hospital has. Reading a scan and a code's
+// history through the program's book beside plain SQLite on the same file, and a 100-line purchase bringing 1,000
+// codes beside the same purchase without codes.
 #include "HospitalData.h"
 #include "PlainSqlite.h"
 #include "db/Database.h"
@@ -16,16 +16,16 @@ namespace {
 
 const QDateTime Now(QDate(2026, 12, 12), QTime(10, 0));
 
-// Twenty codes per warehouse batch row: 20 digits, the product part from the drug's name (one product in ten takes
-// the boxes of ten drugs: the busy ones), the serial from the row and the box. Each code has its receipt; three
-// boxes in four have left, with their issue.
+// 45 codes per warehouse batch row: 20 digits, a product part of the batch row (one row in ten shares one of 90
+// busy products, the rest spread over 9,000), the serial from the row and the box. Each code has its receipt;
+// three boxes in four have left, with their issue.
 const Statement Codes{
     QStringLiteral("insert into zs_code(追溯码, 类型, 产品码, 名称, 批号, 有效期, 库别, 库存ID, 库房, 状态, 时间)"
-                   " with recursive box(i) as (select 0 union all select i + 1 from box where i < 19)"
+                   " with recursive box(i) as (select 0 union all select i + 1 from box where i < 44)"
                    " select printf('8%06d%013d', (abs(k.id * 7919) % 9000) / (case when k.id % 10 = 0 then 100 else 1 end),"
-                   " k.id * 20 + box.i), '20位码', printf('8%06d', (abs(k.id * 7919) % 9000)"
+                   " k.id * 45 + box.i), '20位码', printf('8%06d', (abs(k.id * 7919) % 9000)"
                    " / (case when k.id % 10 = 0 then 100 else 1 end)), k.名称, k.批号, k.有效期, '药库', k.id, k.药库,"
-                   " case when box.i < 15 then '已出库' else '在库' end, '2025-06-01 10:00:00'"
+                   " case when box.i < 34 then '已出库' else '在库' end, '2025-06-01 10:00:00'"
                    " from yk_kcsub k, box"),
     {}};
 const Statement Receipts{QStringLiteral("insert into zs_move(码ID, 单据类型, 单据号, 行号, 库房, 往来单位, 时间, 操作员)"

@@ -1,5 +1,4 @@
 #include "HospitalData.h"
-#include "masterdata/FirstRunContent.h"
 
 #include <unistd.h>
 
@@ -11,6 +10,8 @@
 #include "documents/StockRule.h"
 #include "ui/RecordGrid.h"
 #include "ui/RecordModel.h"
+#include "documents/NumberText.h"
+#include "masterdata/FirstRunContent.h"
 #include "masterdata/InputCode.h"
 
 #include <QApplication>
@@ -930,4 +931,26 @@ int runBenchmarks(int argc, char** argv)
         administer(QStringLiteral("drop database if exists %1 with (force)").arg(serverHospitalCopy()));
     Cluster::disconnect();
     return 0;
+}
+
+QList<DocumentLine> hospitalPurchase(Database& db, int round, const QString& batchPrefix)
+{
+    const QList<QSqlRecord> drugs = db.records(
+        {QStringLiteral("select 名称, 规格, 产地, 单位, 批发价, 零售价, 类型 from jb_yp where id > ? order by id limit 100"),
+         {(round * 137) % qMax(1, db.value({QStringLiteral("select count(*) - 100 from jb_yp"), {}}).toInt())}});
+    QList<DocumentLine> lines;
+    for (const QSqlRecord& d : drugs) {
+        DocumentLine l;
+        l.stockName = StockRule::stockName(d.value(0).toString(), d.value(1).toString(), d.value(2).toString());
+        l.unit = d.value(3).toString();
+        l.wholesalePrice = l.purchasePrice = NumberText::round4(d.value(4).toDouble());
+        l.retailPrice = NumberText::round4(d.value(5).toDouble());
+        l.type = d.value(6).toString();
+        l.quantity = 10;
+        l.batch = QStringLiteral("%1%2-%3").arg(batchPrefix).arg(round).arg(lines.size());
+        l.produced = QStringLiteral("2026-10-01");
+        l.expires = QStringLiteral("2028-09-30");
+        lines << l;
+    }
+    return lines;
 }

@@ -11,6 +11,7 @@
 
 #include "db/Database.h"
 #include "db/Statement.h"
+#include "documents/StockRule.h"
 
 #include <QString>
 #include <functional>
@@ -68,6 +69,10 @@ int firstScreen(Database& db, const Statement& search);
 // The program's first screen of a list: the grid the windows list in loads the statement (on a server it reads the
 // first screen through a limit) and the number of rows it then holds.
 int gridFirstScreen(Database& db, const Statement& list);
+
+// 100 catalogue drugs as a purchase lists them, from a place of the catalogue that moves with `round`: a new lot of
+// each (batch numbers `batchPrefix`<round>-<line>), ten units, the catalogue's prices.
+QList<DocumentLine> hospitalPurchase(Database& db, int round, const QString& batchPrefix = QStringLiteral("BM"));
 
 // The main() of every benchmark program: the Qt application the database needs, then the benchmarks.
 int runBenchmarks(int argc, char** argv);

@@ -30,28 +30,6 @@ PlainSqlite& plain()
     return p;
 }
 
-// Catalogue drugs as a purchase lists them: a new lot of each.
-QList<DocumentLine> purchase(Database& db, int round)
-{
-    const QList<QSqlRecord> drugs = db.records(
-        {QStringLiteral("select 名称, 规格, 产地, 单位, 批发价, 零售价, 类型 from jb_yp where id > ? order by id limit 100"),
-         {(round * 137) % qMax(1, db.value({QStringLiteral("select count(*) - 100 from jb_yp"), {}}).toInt())}});
-    QList<DocumentLine> lines;
-    for (const QSqlRecord& d : drugs) {
-        DocumentLine l;
-        l.stockName = StockRule::stockName(d.value(0).toString(), d.value(1).toString(), d.value(2).toString());
-        l.unit = d.value(3).toString();
-        l.wholesalePrice = l.purchasePrice = NumberText::round4(d.value(4).toDouble());
-        l.retailPrice = NumberText::round4(d.value(5).toDouble());
-        l.type = d.value(6).toString();
-        l.quantity = 10;
-        l.batch = QStringLiteral("BM%1-%2").arg(round).arg(lines.size());
-        l.produced = QStringLiteral("2026-10-01");
-        l.expires = QStringLiteral("2028-09-30");
-        lines << l;
-    }
-    return lines;
-}
 
 // The stock rule in plain SQL: the batch row of the same lot and prices takes the quantity, or a new row is made
 // with the catalogue's codes.
@@ -91,7 +69,7 @@ void saveStockIn100Lines_program(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         StockInDocument document(StoreSide::warehouse());
-        for (const DocumentLine& l : purchase(db, round))
+        for (const DocumentLine& l : hospitalPurchase(db, round))
             document.add(l);
         const QString number = DocumentNumber::next(db, document.headerTable(), Now.date(), nullptr);
         state.ResumeTiming();
@@ -114,7 +92,7 @@ void saveStockIn100Lines_plain(benchmark::State& state)
         QStringLiteral("select 供货商 from jb_yp where %1 = ? order by id limit 1").arg(StockName::expression()).toUtf8();
     for (auto _ : state) {
         state.PauseTiming();
-        const QList<DocumentLine> lines = purchase(db, round);
+        const QList<DocumentLine> lines = hospitalPurchase(db, round);
         const QString number = DocumentNumber::next(db, QStringLiteral("yk_rk"), Now.date(), nullptr);
         state.ResumeTiming();
         p.exec("begin immediate");

@@ -5,7 +5,6 @@
 #include "HospitalData.h"
 #include "PlainSqlite.h"
 #include "db/Database.h"
-#include "documents/NumberText.h"
 #include "documents/StockIn.h"
 #include "trace/TraceBook.h"
 
@@ -66,33 +65,39 @@ QString someCode(Database& db)
     return db.value({QStringLiteral("select 追溯码 from zs_code where 库存ID = ? limit 1"), {row}}).toString();
 }
 
-void traceScanSearch_program(benchmark::State& state)
+// Times `look` on a code of the file chosen anew (untimed) before each run.
+template <typename Look>
+void onRandomCodes(benchmark::State& state, Look look)
 {
     Database& db = hospital();
-    bool ok = false;
-    QString error;
     for (auto _ : state) {
         state.PauseTiming();
         const QString code = someCode(db);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(TraceBook::find(db, code, &ok, &error));
+        look(code);
     }
+}
+
+void traceScanSearch_program(benchmark::State& state)
+{
+    Database& db = hospital();
+    onRandomCodes(state, [&db](const QString& code) {
+        bool ok = false;
+        QString error;
+        benchmark::DoNotOptimize(TraceBook::find(db, code, &ok, &error));
+    });
 }
 BENCHMARK(traceScanSearch_program)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 void traceScanSearch_plain(benchmark::State& state)
 {
-    Database& db = hospital();
     PlainSqlite& p = plain();
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString code = someCode(db);
-        state.ResumeTiming();
-        // what the program's look-up reads: the box and the number of its last movement
+    // what the program's look-up reads: the box and the number of its last movement
+    onRandomCodes(state, [&p](const QString& code) {
         benchmark::DoNotOptimize(p.rows("select c.*, (select m.单据号 from zs_move m where m.码ID = c.id order by m.id desc"
                                         " limit 1) from zs_code c where c.追溯码 = ?",
                                         {code}, 1));
-    }
+    });
     p.reset();
 }
 BENCHMARK(traceScanSearch_plain)->Unit(benchmark::kMillisecond)->MinTime(1.0);
@@ -101,64 +106,44 @@ BENCHMARK(traceScanSearch_plain)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 void traceHistory_program(benchmark::State& state)
 {
     Database& db = hospital();
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString code = someCode(db);
-        state.ResumeTiming();
+    onRandomCodes(state, [&db](const QString& code) {
         bool ok = false;
         QString error;
         const std::optional<TraceBook::Box> box = TraceBook::find(db, code, &ok, &error);
-        benchmark::DoNotOptimize(db.records(
-            {QStringLiteral("select * from zs_move where 码ID = ? order by id"), {box ? box->id : 0}}));
-    }
+        benchmark::DoNotOptimize(
+            db.records({QStringLiteral("select * from zs_move where 码ID = ? order by id"), {box ? box->id : 0}}));
+    });
 }
 BENCHMARK(traceHistory_program)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 void traceHistory_plain(benchmark::State& state)
 {
-    Database& db = hospital();
     PlainSqlite& p = plain();
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString code = someCode(db);
-        state.ResumeTiming();
-        // the box, then its movements, as the program reads them
+    // the box, then its movements, as the program reads them
+    onRandomCodes(state, [&p](const QString& code) {
         sqlite3_stmt* box = p.run("select c.*, (select m.单据号 from zs_move m where m.码ID = c.id order by m.id desc"
                                   " limit 1) from zs_code c where c.追溯码 = ?",
                                   {code});
         const qint64 id = p.hasRow() ? sqlite3_column_int64(box, 0) : 0;
         benchmark::DoNotOptimize(p.rows("select * from zs_move where 码ID = ? order by id", {id}, 1000));
-    }
+    });
     p.reset();
 }
 BENCHMARK(traceHistory_plain)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-// 100 catalogue drugs, a new lot of each, ten boxes of each with their codes when `codes`.
+// The purchase of the save benchmarks, ten boxes a line, with their codes when `codes`.
 QList<DocumentLine> purchase(Database& db, int round, bool codes)
 {
-    const QList<QSqlRecord> drugs = db.records(
-        {QStringLiteral("select 名称, 规格, 产地, 单位, 批发价, 零售价, 类型 from jb_yp order by id limit 100"), {}});
-    QList<DocumentLine> lines;
-    for (const QSqlRecord& d : drugs) {
-        DocumentLine l;
-        l.stockName = StockRule::stockName(d.value(0).toString(), d.value(1).toString(), d.value(2).toString());
-        l.unit = d.value(3).toString();
-        l.wholesalePrice = l.purchasePrice = NumberText::round4(d.value(4).toDouble());
-        l.retailPrice = NumberText::round4(d.value(5).toDouble());
-        l.type = d.value(6).toString();
-        l.quantity = 10;
-        l.batch = QStringLiteral("TR%1-%2").arg(round).arg(lines.size());
-        l.produced = QStringLiteral("2026-10-01");
-        l.expires = QStringLiteral("2028-09-30");
-        for (int box = 0; codes && box < 10; ++box) {
+    QList<DocumentLine> lines = hospitalPurchase(db, round, QStringLiteral("TR"));
+    for (int line = 0; codes && line < lines.size(); ++line) {
+        for (int box = 0; box < 10; ++box) {
             TraceCode::Code c;
             QString error;
-            TraceCode::read(QStringLiteral("9%1%2%3").arg(lines.size(), 6, 10, QChar('0')).arg(round, 9, 10, QChar('0'))
+            TraceCode::read(QStringLiteral("9%1%2%3").arg(line, 6, 10, QChar('0')).arg(round, 9, 10, QChar('0'))
                                 .arg(box, 4, 10, QChar('0')),
                             {}, &c, &error);
-            l.traceCodes << c;
+            lines[line].traceCodes << c;
         }
-        lines << l;
     }
     return lines;
 }

@@ -63,6 +63,16 @@ DocumentLine issueOf(Database& db, StoreSide side, const QString& store, double 
     return line;
 }
 
+// Purchase 20260302-10001 of the two boxes into the warehouse.
+void receive(Database& db, const QList<TraceCode::Code>& boxes)
+{
+    QString number, error;
+    StockInDocument in(StoreSide::warehouse());
+    in.add(purchase(db, boxes));
+    QVERIFY2(in.save(db, {"20260302-10001", "九州通", "中心药库", "张三", ""}, "管理员", Now, &number, &error),
+             qPrintable(error));
+}
+
 QString stateOf(Database& db, const QString& code)
 {
     return db.value({"select 状态 || '@' || 库房 || '#' || 库存ID from zs_code where 追溯码 = ?", {code}}).toString();
@@ -83,11 +93,8 @@ void TstTraceDocuments::boxesFollowTheirDocuments()
     TestProgram program;
     Database& db = program.db;
     const QList<TraceCode::Code> boxes = codes({"81234560000000000001", "81234560000000000002"});
+    receive(db, boxes);
     QString number, error;
-    StockInDocument in(StoreSide::warehouse());
-    in.add(purchase(db, boxes));
-    QVERIFY2(in.save(db, {"20260302-10001", "九州通", "中心药库", "张三", ""}, "管理员", Now, &number, &error),
-             qPrintable(error));
     const qint64 warehouseRow = db.value({"select id from yk_kcsub", {}}).toLongLong();
     QCOMPARE(stateOf(db, boxes[0].code), QString("在库@中心药库#%1").arg(warehouseRow));
 
@@ -119,11 +126,8 @@ void TstTraceDocuments::aRefusedBoxStoresNoneOfTheDocument()
     TestProgram program;
     Database& db = program.db;
     const QList<TraceCode::Code> boxes = codes({"81234560000000000001", "81234560000000000002"});
+    receive(db, boxes);
     QString number, error;
-    StockInDocument in(StoreSide::warehouse());
-    in.add(purchase(db, boxes));
-    QVERIFY2(in.save(db, {"20260302-10001", "九州通", "中心药库", "张三", ""}, "管理员", Now, &number, &error),
-             qPrintable(error));
     StockOutDocument issue(StoreSide::warehouse());
     issue.add(issueOf(db, StoreSide::warehouse(), "中心药库", 24, {boxes[0]}));
     QCOMPARE(issue.save(db, {"20260302-10001", "内科", "中心药库", "张三"}, "管理员", Now, &number, &error),

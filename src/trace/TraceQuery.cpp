@@ -34,13 +34,19 @@ List history(qint64 codeId)
             {QStringLiteral("select count(*) from zs_move where 码ID = ?"), {codeId}}};
 }
 
-List ofDocument(const QString& number)
+List ofDocument(const QString& number, const QString& documentKind)
 {
+    QString where = QStringLiteral(" where m.单据号 = ?");
+    QVariantList values{number};
+    if (!documentKind.isEmpty()) {
+        where += QStringLiteral(" and m.单据类型 = ?");
+        values << documentKind;
+    }
     return {{QStringLiteral("select m.id, c.追溯码, m.单据类型, m.单据号, m.行号, c.名称, c.批号, c.有效期, m.库房,"
-                            " m.往来单位, c.状态, m.时间, m.操作员 from zs_move m join zs_code c on c.id = m.码ID"
-                            " where m.单据号 = ? order by m.时间, m.单据类型, m.行号, m.id"),
-             {number}},
-            {QStringLiteral("select count(distinct 码ID) from zs_move where 单据号 = ?"), {number}}};
+                            " m.往来单位, c.状态, m.时间, m.操作员 from zs_move m join zs_code c on c.id = m.码ID")
+                 + where + QStringLiteral(" order by m.时间, m.单据类型, m.行号, m.id"),
+             values},
+            {QStringLiteral("select count(distinct m.码ID) from zs_move m") + where, values}};
 }
 
 List inStock(std::optional<StoreSide> side, const QString& stockName, const QString& batch)

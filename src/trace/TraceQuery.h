@@ -27,10 +27,11 @@ struct List
 // Every movement of the box `codeId` (zs_code.id) in the order they were booked: 时间, 单据类型, 单据号, 行号, 库房,
 // 往来单位, 操作员.
 List history(qint64 codeId);
-// The boxes moved under document number `number` (of any kind: a warehouse receipt and a pharmacy issue may share
-// a number), in the order of time, kind and line: 追溯码, 单据类型, 单据号, 行号, 名称, 批号, 有效期, 库房, 往来单位,
-// 状态, 时间, 操作员. Its count counts boxes.
-List ofDocument(const QString& number);
+// The boxes moved under document number `number` by documents of `documentKind` (empty: of every kind, as each
+// kind's documents are numbered on their own: a receipt and a transfer of one day may share a number), in the
+// order of time, kind and line: 追溯码, 单据类型, 单据号, 行号, 名称, 批号, 有效期, 库房, 往来单位, 状态, 时间, 操作员.
+// Its count counts boxes.
+List ofDocument(const QString& number, const QString& documentKind = {});
 // The boxes of the drug `stockName` (名称\规格\产地) in stock (在库) on `side` (both sides when none), of batch
 // `batch` or, empty, of every batch: 追溯码, 类型, 名称, 批号, 有效期, 库别, 库房, 时间 (since when it is there),
 // 单据号 (of that movement).

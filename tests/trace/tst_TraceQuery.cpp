@@ -185,34 +185,39 @@ void TstTraceQuery::aBoxsHistoryInTheOrderItWasBooked()
 void TstTraceQuery::aDocumentsBoxes_data()
 {
     QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("kind"); // empty: every kind
     QTest::addColumn<QStringList>("rows"); // box|kind|line|store|state|drug
     QTest::addColumn<int>("boxes");
     QTest::newRow("a receipt's boxes line by line")
-        << "20260301-10001"
+        << "20260301-10001" << ""
         << QStringList{"#1|入库|1|中心药库|已出库|" + Amoxicillin, "#2|入库|1|中心药库|在库|" + Amoxicillin,
                        "#5|入库|1|中心药库|在库|" + Amoxicillin, "#3|入库|2|中心药库|在库|" + Amoxicillin,
                        "#4|入库|3|中心药库|已出库|" + Vitamin}
         << 5;
     QTest::newRow("a warehouse transfer and a pharmacy count sharing a number, in the order of time")
-        << "20260302-10001"
+        << "20260302-10001" << ""
         << QStringList{"#1|调拨|1|中心药库|已出库|" + Amoxicillin, "#5|调拨|1|中心药库|在库|" + Amoxicillin,
                        "#6|盘点入库|1|门诊药房|已拆零|" + Amoxicillin}
         << 3;
+    QTest::newRow("the kind tells documents sharing a number apart")
+        << "20260302-10001" << "盘点入库" << QStringList{"#6|盘点入库|1|门诊药房|已拆零|" + Amoxicillin} << 1;
     QTest::newRow("an issue and an opening at the same time, by kind")
-        << "20260303-10001"
+        << "20260303-10001" << ""
         << QStringList{"#1|出库|1|门诊药房|已出库|" + Amoxicillin, "#6|拆零|2|门诊药房|已拆零|" + Amoxicillin}
         << 2;
-    QTest::newRow("a number no box went with") << "20260303-10003" << QStringList{} << 0;
+    QTest::newRow("a number no box went with") << "20260303-10003" << "" << QStringList{} << 0;
+    QTest::newRow("a kind the number has no boxes of") << "20260301-10001" << "出库" << QStringList{} << 0;
 }
 
 void TstTraceQuery::aDocumentsBoxes()
 {
     QFETCH(QString, number);
+    QFETCH(QString, kind);
     QFETCH(QStringList, rows);
     QFETCH(int, boxes);
     TestProgram program;
     const Story story(program.db);
-    const TraceQuery::List list = TraceQuery::ofDocument(number);
+    const TraceQuery::List list = TraceQuery::ofDocument(number, kind);
     QCOMPARE(listed(program.db, list.rows, {"追溯码", "单据类型", "行号", "库房", "状态", "名称"}), rows);
     QCOMPARE(counted(program.db, list.count), boxes);
 }

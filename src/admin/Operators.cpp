@@ -17,7 +17,14 @@ QString Operators::rightsOf(const QString& number, bool* found, QString* error) 
 {
     QSqlQuery q = m_db.run({"SELECT qx, tsqx FROM Public_User WHERE bh=?", {number.trimmed()}}, error);
     *found = q.next();
-    return *found ? q.value(0).toString().trimmed() + q.value(1).toString().trimmed() : QString();
+    if (!*found)
+        return QString();
+    const QString granted = q.value(0).toString().trimmed();
+    QString shown = (granted + q.value(1).toString().trimmed()).left(FirstPermissionCount);
+    // tsqx never fills a later position: a string stored before it existed lacks it, and that allows
+    if (shown.size() == FirstPermissionCount)
+        shown += granted.mid(FirstPermissionCount).leftJustified(PermissionCount - FirstPermissionCount, QLatin1Char('1'));
+    return shown;
 }
 
 bool Operators::exists(const QString& number, bool* ok, QString* error) const

@@ -16,7 +16,9 @@ public:
     // Every operator in the order they are stored.
     static Statement list();
 
-    // qx followed by tsqx of the operator with this number, each trimmed; `found` false when there is none.
+    // The permission string of the operator with this number as the boxes show it, `found` false when there is
+    // none: qx followed by tsqx (each trimmed) over the first 45 positions, then qx's later positions, one that a
+    // full 45-position qx lacks given as '1' (it allows, as at login).
     QString rightsOf(const QString& number, bool* found, QString* error) const;
     bool exists(const QString& number, bool* ok, QString* error) const;
 
@@ -39,7 +41,7 @@ private:
 // The operator nobody may delete, modify or restrict.
 bool isAdministrator(const QString& number, const QString& name);
 
-// The permission string of 45 boxes: '1' for a ticked box, '0' for a cleared one.
+// The permission string of PermissionCount boxes: '1' for a ticked box, '0' for a cleared one.
 QString rightsText(const QList<bool>& boxes);
 // Sets the boxes from a permission string: character n ticks box n when '1', clears it when '0' and leaves it
 // as it is otherwise or beyond the end of the text.

@@ -26,13 +26,20 @@ const QString UndoCaption = QStringLiteral("-  还原(&B)");
 const QString TickAllCaption = QStringLiteral("全部选定");
 const QString ClearAllCaption = QStringLiteral("全部不选");
 
+struct LaterBox
+{
+    int position;
+    const char* caption;
+};
+
 struct RightsPage
 {
     const char* title;
     QList<const char*> boxes; // captions of the page's boxes, in the order of the permission string
+    QList<LaterBox> later = {}; // positions added after the first 45, shown on the page of their menu
 };
 
-// The permission string's 45 positions, page by page.
+// The permission string's positions, page by page.
 const QList<RightsPage>& rightsPages()
 {
     static const QList<RightsPage> pages{
@@ -42,7 +49,9 @@ const QList<RightsPage>& rightsPages()
         {"药库管理",
          {"01 - 药库入库", "02 - 盘点入库", "03 - 库存状况", "04 - 库存积压药品", "05 - 库存缺货药品",
           "06 - 库存药品有效期查看", "07 - 药品调价", "08 - 药库出库", "09 - 报损出库"}},
-        {"药库报表", {"01 - 入库查询", "02 - 入库统计", "03 - 调价记录查询", "04 - 出库查询", "05 - 出库统计"}},
+        {"药库报表",
+         {"01 - 入库查询", "02 - 入库统计", "03 - 调价记录查询", "04 - 出库查询", "05 - 出库统计"},
+         {{46, "07 - 追溯码查询（药库、药房）"}}},
         {"药房管理",
          {"01 - 药房入库", "02 - 盘点入库", "03 - 库存状况", "04 - 库存积压药品", "05 - 库存缺货药品",
           "06 - 库存药品有效期查看", "07 - 药品调价", "08 - 药房出库", "09 - 报损出库"}},
@@ -86,23 +95,28 @@ OperatorsWindow::OperatorsWindow(AppContext& ctx, QWidget* parent)
     m_pages->setObjectName(QStringLiteral("pgc1"));
 
     int position = 0;
+    m_boxes.fill(nullptr, PermissionCount);
     for (const RightsPage& rights : rightsPages()) {
         auto* page = new QWidget;
         page->setObjectName(QStringLiteral("page") + QString::fromUtf8(rights.title));
         auto* grid = new QGridLayout(page);
         int i = 0;
-        for (const char* caption : rights.boxes) {
+        const auto addBox = [&](int at, const char* caption) {
             auto* box = new QCheckBox(QString::fromUtf8(caption));
-            box->setObjectName(QStringLiteral("chk%1").arg(++position));
+            box->setObjectName(QStringLiteral("chk%1").arg(at));
             grid->addWidget(box, i % 5, i / 5);
-            m_boxes.append(box);
+            m_boxes[at - 1] = box;
             ++i;
-        }
+        };
+        for (const char* caption : rights.boxes)
+            addBox(++position, caption);
+        for (const LaterBox& later : rights.later)
+            addBox(later.position, later.caption);
         grid->setRowStretch(5, 1);
         grid->setColumnStretch(2, 1);
         m_pages->addTab(page, QString::fromUtf8(rights.title));
     }
-    Q_ASSERT(m_boxes.size() == PermissionCount);
+    Q_ASSERT(!m_boxes.contains(nullptr));
 
     auto* fields = new QGridLayout;
     fields->addWidget(new QLabel(QStringLiteral("工    号：")), 0, 0);

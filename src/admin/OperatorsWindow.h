@@ -12,7 +12,7 @@ class QPushButton;
 class QTabWidget;
 class RecordGrid;
 
-// "用户设置": adds, modifies and deletes operators and sets each operator's 45 permissions.
+// "用户设置": adds, modifies and deletes operators and sets each operator's permissions.
 class OperatorsWindow : public QDialog
 {
     Q_OBJECT

@@ -4,6 +4,7 @@
 #include "queries/DocumentQueryWindow.h"
 #include "queries/PriceRecordWindow.h"
 #include "queries/StatisticsWindow.h"
+#include "queries/TraceQueryWindow.h"
 
 namespace {
 
@@ -28,6 +29,13 @@ void addPriceRecords(CommandWindows& windows, const QString& command, StoreSide 
     });
 }
 
+void addTraceQuery(CommandWindows& windows, const QString& command, StoreSide side)
+{
+    windows.add(command, [side](AppContext& ctx, QWidget* parent) -> QDialog* {
+        return new TraceQueryWindow(ctx, side, parent);
+    });
+}
+
 } // namespace
 
 // The windows that the main window's commands of this subsystem open.
@@ -43,4 +51,6 @@ void addQueryWindows(CommandWindows& windows)
     addStatistics(windows, "N054", {StoreSide::pharmacy(), DocumentKind::Out});
     addPriceRecords(windows, "N033", StoreSide::warehouse());
     addPriceRecords(windows, "N035", StoreSide::pharmacy());
+    addTraceQuery(windows, "N067", StoreSide::warehouse());
+    addTraceQuery(windows, "N068", StoreSide::pharmacy());
 }

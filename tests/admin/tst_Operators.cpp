@@ -87,6 +87,9 @@ private slots:
     void renumberingYourselfFollowsInTheSession();
     void wholePageButtonTicksOnlyThePageOnView();
     void shortRightsLeaveTheRemainingBoxes();
+    void storedRightsAsTheBoxesShowThem_data();
+    void storedRightsAsTheBoxesShowThem();
+    void aStringStoredBeforeTheTraceQueryKeepsItAllowed();
     void passwordChangeChecksInOrder_data();
     void passwordChangeChecksInOrder();
 };
@@ -104,7 +107,7 @@ void TstOperators::rightsTextRoundTrip_data()
     QTest::newRow("short text keeps the rest") << "10" << all << "10" + all.mid(2);
     QTest::newRow("other characters keep their box") << "1x0" + none.mid(3) << "010" + none.mid(3)
                                                      << "110" + none.mid(3);
-    QTest::newRow("beyond 45 ignored") << all + "000" << none << all;
+    QTest::newRow("beyond the last position ignored") << all + "000" << none << all;
 }
 
 void TstOperators::rightsTextRoundTrip()
@@ -390,6 +393,60 @@ void TstOperators::shortRightsLeaveTheRemainingBoxes()
     });
     window.commandAction("N046")->trigger();
     QVERIFY(driver.done());
+}
+
+void TstOperators::storedRightsAsTheBoxesShowThem_data()
+{
+    QTest::addColumn<QString>("qx");
+    QTest::addColumn<QString>("tsqx");
+    QTest::addColumn<QString>("shown");
+    const QString first45 = QString(FirstPermissionCount - 1, '1') + '0';
+    QTest::newRow("45 positions: the later one allows") << first45 << "000" << first45 + "1";
+    QTest::newRow("46 positions: the later one denies") << first45 + "0" << "000" << first45 + "0";
+    QTest::newRow("46 positions: the later one allows") << first45 + "1" << "" << first45 + "1";
+    QTest::newRow("blanks around") << " " + first45 + " " << " 000 " << first45 + "1";
+    QTest::newRow("short qx: tsqx follows it") << "01" << "10" << "0110";
+    QTest::newRow("44 positions: tsqx fills the 45th only") << QString(44, '1') << "000"
+                                                            << QString(44, '1') + "0" + "1";
+}
+
+void TstOperators::storedRightsAsTheBoxesShowThem()
+{
+    QFETCH(QString, qx);
+    QFETCH(QString, tsqx);
+    QFETCH(QString, shown);
+    TestProgram program;
+    QVERIFY(program.db.exec({"INSERT INTO Public_User(bh, mz, pwd, qx, tsqx) VALUES('2001', '张三', '', ?, ?)",
+                             {qx, tsqx}}));
+    bool found = false;
+    QString error;
+    QCOMPARE(Operators(program.db).rightsOf("2001", &found, &error), shown);
+    QVERIFY2(found, qPrintable(error));
+}
+
+// An operator saved when the string had 45 positions: the window shows 追溯码查询 ticked, as the menu allows it,
+// and saving him after another change keeps it.
+void TstOperators::aStringStoredBeforeTheTraceQueryKeepsItAllowed()
+{
+    TestProgram program;
+    program.logInAdministrator();
+    addOperator(program, "2001", "张三", rightsWith({1}).left(FirstPermissionCount));
+    MainWindow window(program.ctx, allCommandWindows());
+    ModalDriver driver;
+    driver.then([&](QWidget* w) {
+        QVERIFY(Grids::selectRow(control<RecordGrid>(w, "dbgrd1"), "bh", "2001"));
+        QCOMPARE(boxesText(w), rightsWith({1, 46}));
+        QCOMPARE(box(w, 46)->text(), "07 - 追溯码查询（药库、药房）");
+        QCOMPARE(box(w, 46)->parentWidget()->objectName(), "page药库报表");
+        clickButton(w, "btn2");
+        box(w, 2)->setChecked(true);
+        clickButton(w, "btn2");
+        clickButton(w, "btn5");
+    });
+    window.commandAction("N046")->trigger();
+    QVERIFY(driver.done());
+    QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join('|')));
+    QCOMPARE(operatorRow(program, "2001").value("qx").toString(), rightsWith({1, 2, 46}));
 }
 
 void TstOperators::passwordChangeChecksInOrder_data()

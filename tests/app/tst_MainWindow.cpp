@@ -198,7 +198,7 @@ void TstMainWindow::permissionsGateMenuOutlookAndSpeedButtons()
                 gated.insert(c.permission);
                 QVERIFY(window.outlookButton(c.name));
             }
-    QCOMPARE(gated.size(), 43);
+    QCOMPARE(gated.size(), 44);
     window.applyPermissions(QString(45, '0'));
     QVERIFY(window.commandAction("N26")->isEnabled());
     QVERIFY(window.commandAction("N056")->isEnabled());

@@ -580,6 +580,9 @@ void TstBadInput::queryFieldsTakeEveryInput_data()
     }
     for (const char* c : {"N042", "N044", "N062", "N063", "N065", "N066"})
         QTest::newRow(qPrintable(QString(c) + " search")) << c << "" << search << "";
+    for (const char* c : {"N067", "N068"})
+        QTest::newRow(qPrintable(QString(c) + " trace query"))
+            << c << "" << QStringList{"edtBatch", "edtCode", "edtNumber", "edtSearch"} << "btnQuery";
 }
 
 // Every field of the query windows and their query dialogs, with every criterion ticked, runs its query

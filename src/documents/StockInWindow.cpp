@@ -43,7 +43,7 @@ QList<GridColumn> StockInWindow::resultColumns() const
 
 void StockInWindow::pickRow(const QSqlRecord& row)
 {
-    const QString stockName = StockRule::stockName(text(row, "名称"), text(row, "规格"), text(row, "产地"));
+    const QString stockName = StockRule::stockNameOf(row);
     setSearchTextQuietly(stockName);
     const QString unit = text(row, "单位");
     const QString wholeUnit = text(row, "整量单位");
@@ -143,8 +143,7 @@ bool StockInWindow::takeTraceCode(const TraceCode::Code& code, int toLine)
     const auto drugName = [this](qint64 id) {
         QString error;
         bool ok = false;
-        const QSqlRecord row = StockInDocument::drugRow(m_ctx.db, id, &error, &ok);
-        return StockRule::stockName(text(row, "名称"), text(row, "规格"), text(row, "产地"));
+        return StockRule::stockNameOf(StockInDocument::drugRow(m_ctx.db, id, &error, &ok));
     };
     if (m_pickedDrugId > 0 && !searchText().trimmed().isEmpty()) {
         // the entry holds a drug: the box must be one of it; a product seen the first time is learned from it

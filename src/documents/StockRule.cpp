@@ -45,6 +45,14 @@ double currentStock(Database& db, StoreSide side, const QString& store, const QS
     return sum.isNull() ? 0.0 : sum.toDouble();
 }
 
+QString stockNameOf(const QSqlRecord& catalogueRow)
+{
+    const auto field = [&catalogueRow](const char* name) {
+        return catalogueRow.value(QString::fromUtf8(name)).toString();
+    };
+    return stockName(field("名称"), field("规格"), field("产地"));
+}
+
 bool raiseStock(Database& db, StoreSide side, const QString& store, const DocumentLine& line, QString* error,
                 qint64* row)
 {

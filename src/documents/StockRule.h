@@ -36,6 +36,8 @@ namespace StockRule {
 
 // 名称, 规格 and 产地 joined by backslashes, each trimmed.
 QString stockName(const QString& name, const QString& spec, const QString& maker);
+// The stock name of a catalogue row.
+QString stockNameOf(const QSqlRecord& catalogueRow);
 // The catalogue row of a stock name: the row of that whole name, else first part = 名称, second part = 规格
 // (a row stored with blanks around its parts); the first row by id when several match; an empty record when none does. `ok` is false on a database error.
 QSqlRecord catalogueRow(Database& db, const QString& stockName, QString* error, bool* ok);

@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/Password.h"
+#include "documents/DrugSearchGrid.h"
 #include "documents/StockIn.h"
 #include "documents/StockRule.h"
 #include "trace/TraceExport.h"
@@ -230,16 +231,7 @@ void TraceQueryWindow::showCodeOfRow()
 
 void TraceQueryWindow::searchDrugs(const QString& text)
 {
-    const Statement found = StockInDocument::drugSearch(text);
-    QString error;
-    if (found.isEmpty() || !m_drugs->load(m_ctx.db, found, &error) || m_drugs->rowCount() == 0) {
-        if (!error.isEmpty())
-            showDatabaseError(this, error);
-        m_drugs->hide();
-        return;
-    }
-    m_drugs->show();
-    m_drugs->selectRow(0);
+    showDrugSearch(this, m_ctx.db, m_drugs, text);
 }
 
 void TraceQueryWindow::pickDrug()
@@ -249,7 +241,7 @@ void TraceQueryWindow::pickDrug()
         return;
     const auto text = [&row](const char* field) { return row.value(QString::fromUtf8(field)).toString().trimmed(); };
     m_drugs->hide();
-    m_stockName = StockRule::stockName(text("名称"), text("规格"), text("产地"));
+    m_stockName = StockRule::stockNameOf(row);
     m_drug->setText(QStringLiteral("药品：%1").arg(m_stockName));
     m_asked = Asked::Batch;
     m_batch->setFocus();

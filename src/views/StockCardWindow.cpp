@@ -1,6 +1,7 @@
 #include "views/StockCardWindow.h"
 
 #include "core/AppContext.h"
+#include "documents/DrugSearchGrid.h"
 #include "documents/StockIn.h"
 #include "documents/StockRule.h"
 #include "printing/PrintTools.h"
@@ -99,16 +100,7 @@ bool StockCardWindow::eventFilter(QObject* watched, QEvent* event)
 
 void StockCardWindow::searchDrugs(const QString& text)
 {
-    const Statement found = StockInDocument::drugSearch(text);
-    QString error;
-    if (found.isEmpty() || !m_drugs->load(m_ctx.db, found, &error) || m_drugs->rowCount() == 0) {
-        if (!error.isEmpty())
-            showDatabaseError(this, error);
-        m_drugs->hide();
-        return;
-    }
-    m_drugs->show();
-    m_drugs->selectRow(0);
+    showDrugSearch(this, m_ctx.db, m_drugs, text);
 }
 
 void StockCardWindow::pickDrug()
@@ -118,7 +110,7 @@ void StockCardWindow::pickDrug()
         return;
     const auto text = [&row](const char* field) { return row.value(QString::fromUtf8(field)).toString().trimmed(); };
     m_drugs->hide();
-    choose(StockRule::stockName(text("名称"), text("规格"), text("产地")), text("单位"));
+    choose(StockRule::stockNameOf(row), text("单位"));
 }
 
 void StockCardWindow::choose(const QString& name, const QString& unit)

@@ -3,6 +3,7 @@
 #include "core/Password.h"
 #include "documents/StockIn.h"
 #include "documents/StockOut.h"
+#include "support/TraceCodes.h"
 #include "support/Fixtures.h"
 #include "support/Grids.h"
 #include "support/ModalDriver.h"
@@ -26,15 +27,7 @@ const QStringList Boxes{"81234560000000000001", "81234560000000000002", "8123456
 
 QList<TraceCode::Code> codes(const QStringList& scanned)
 {
-    QList<TraceCode::Code> read;
-    for (const QString& s : scanned) {
-        TraceCode::Code c;
-        QString error;
-        if (!TraceCode::read(s, {}, &c, &error))
-            qFatal("not a code in the fixture: %s", qPrintable(error));
-        read << c;
-    }
-    return read;
+    return TraceCodes::read(scanned);
 }
 
 DocumentLine lineOf(Database& db, StoreSide side, double quantity, const QStringList& boxes)

@@ -1,6 +1,7 @@
 #include "db/Database.h"
 #include "db/Transaction.h"
 #include "masterdata/FirstRunContent.h"
+#include "support/TraceCodes.h"
 #include "support/Fixtures.h"
 #include "support/TestProgram.h"
 #include "trace/TraceBook.h"
@@ -13,11 +14,7 @@ const QString Drug = "阿莫西林胶囊\\0.25g*24\\华北制药";
 
 TraceCode::Code code(const QString& scanned)
 {
-    TraceCode::Code c;
-    QString error;
-    if (!TraceCode::read(scanned, {}, &c, &error))
-        qFatal("not a code in the fixture: %s", qPrintable(error));
-    return c;
+    return TraceCodes::read(scanned);
 }
 
 TraceBook::BatchRef batchOf(Database& db, StoreSide side, qint64 row)

@@ -1,6 +1,7 @@
 #include "db/Database.h"
 #include "documents/StockIn.h"
 #include "documents/StockOut.h"
+#include "support/TraceCodes.h"
 #include "support/Fixtures.h"
 #include "support/TestProgram.h"
 #include "trace/TraceBook.h"
@@ -13,15 +14,7 @@ const QDateTime Now(QDate(2026, 3, 2), QTime(10, 15, 30));
 
 QList<TraceCode::Code> codes(const QStringList& scanned)
 {
-    QList<TraceCode::Code> read;
-    for (const QString& s : scanned) {
-        TraceCode::Code c;
-        QString error;
-        if (!TraceCode::read(s, {}, &c, &error))
-            qFatal("not a code in the fixture: %s", qPrintable(error));
-        read << c;
-    }
-    return read;
+    return TraceCodes::read(scanned);
 }
 
 // A purchase of 48 capsules (two boxes of 24) of batch B7 into the warehouse.

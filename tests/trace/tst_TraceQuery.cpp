@@ -1,5 +1,6 @@
 #include "db/Database.h"
 #include "db/Transaction.h"
+#include "support/TraceCodes.h"
 #include "support/Fixtures.h"
 #include "support/TestProgram.h"
 #include "trace/TraceExport.h"
@@ -16,11 +17,7 @@ const QString Vitamin = QStringLiteral("维生素C片\\100mg\\东北制药");
 
 TraceCode::Code code(const QString& scanned)
 {
-    TraceCode::Code c;
-    QString error;
-    if (!TraceCode::read(scanned, {}, &c, &error))
-        qFatal("not a code in the fixture: %s", qPrintable(error));
-    return c;
+    return TraceCodes::read(scanned);
 }
 
 // The boxes of the story below, by their number in it.

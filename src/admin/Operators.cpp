@@ -23,7 +23,8 @@ QString Operators::rightsOf(const QString& number, bool* found, QString* error) 
     QString shown = (granted + q.value(1).toString().trimmed()).left(FirstPermissionCount);
     // tsqx never fills a later position: a string stored before it existed lacks it, and that allows
     if (shown.size() == FirstPermissionCount)
-        shown += granted.mid(FirstPermissionCount).leftJustified(PermissionCount - FirstPermissionCount, QLatin1Char('1'));
+        shown += granted.mid(FirstPermissionCount)
+                     .leftJustified(PermissionCount - FirstPermissionCount, QLatin1Char('1'));
     return shown;
 }
 

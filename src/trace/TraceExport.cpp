@@ -43,7 +43,7 @@ QStringList columns()
 
 QVariantList values(const TraceExportRow& row)
 {
-    return {row.code, row.kind, row.productPart, row.name, row.spec, row.maker, row.batch, row.expiry,
+    return {row.code, row.kind, row.productPart, row.name, row.size, row.maker, row.batch, row.expiry,
             row.documentKind, row.number, qint64(row.line), row.store, row.party, row.time, row.operatorName};
 }
 
@@ -53,12 +53,12 @@ StockNameParts splitStockName(const QString& stockName)
     StockNameParts split;
     if (parts.size() >= 3) {
         split.maker = parts.takeLast();
-        split.spec = parts.takeLast();
+        split.size = parts.takeLast();
         split.name = parts.join(QLatin1Char('\\'));
         return split;
     }
     split.name = parts.value(0);
-    split.spec = parts.value(1);
+    split.size = parts.value(1);
     return split;
 }
 

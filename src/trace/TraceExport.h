@@ -18,11 +18,11 @@ QVariantList values(const TraceExportRow& row);
 struct StockNameParts
 {
     QString name;
-    QString spec;
+    QString size;
     QString maker;
 };
-// A stock name 名称\规格\产地 in its parts: the maker after the last backslash, the specification before it, the
-// name the rest (so a backslash in a name survives). A name with fewer parts fills them from the left.
+// A stock name 名称\规格\产地 in its parts: the maker after the last backslash, 规格 before it, the name the
+// rest (so a backslash in a name survives). A name with fewer parts fills them from the left.
 StockNameParts splitStockName(const QString& stockName);
 
 // The .csv file's bytes.

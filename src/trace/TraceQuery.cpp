@@ -134,7 +134,7 @@ bool readExportRows(Database& db, const ExportFilter& filter, QList<TraceExportR
         row.productPart = text(2);
         const TraceExport::StockNameParts name = TraceExport::splitStockName(text(3));
         row.name = name.name;
-        row.spec = name.spec;
+        row.size = name.size;
         row.maker = name.maker;
         row.batch = text(4);
         row.expiry = text(5);

@@ -10,7 +10,7 @@ struct TraceExportRow
     QString kind;         // 追溯码类型: 20位码, 企业码, GS1码
     QString productPart;  // 产品码
     QString name;         // 药品名称
-    QString spec;         // 规格
+    QString size;         // 规格: strength and pack size
     QString maker;        // 生产厂商
     QString batch;        // 批号
     QString expiry;       // 有效期

@@ -13,7 +13,7 @@ TraceExportRow receipt()
     row.kind = "20位码";
     row.productPart = "8123456";
     row.name = "阿莫西林胶囊";
-    row.spec = "0.25g*24";
+    row.size = "0.25g*24";
     row.maker = "华北制药";
     row.batch = "B1";
     row.expiry = "2027-01-31";
@@ -59,7 +59,7 @@ void TstTraceExport::stockNameParts_data()
 {
     QTest::addColumn<QString>("stockName");
     QTest::addColumn<QStringList>("parts");
-    QTest::newRow("name, specification, maker") << "阿莫西林胶囊\\0.25g*24\\华北制药"
+    QTest::newRow("name, 规格, maker") << "阿莫西林胶囊\\0.25g*24\\华北制药"
                                                 << QStringList{"阿莫西林胶囊", "0.25g*24", "华北制药"};
     QTest::newRow("a backslash in the name stays in it") << "复方\\甘草片\\100片\\本地"
                                                          << QStringList{"复方\\甘草片", "100片", "本地"};
@@ -73,7 +73,7 @@ void TstTraceExport::stockNameParts()
     QFETCH(QString, stockName);
     QFETCH(QStringList, parts);
     const TraceExport::StockNameParts split = TraceExport::splitStockName(stockName);
-    QCOMPARE((QStringList{split.name, split.spec, split.maker}), parts);
+    QCOMPARE((QStringList{split.name, split.size, split.maker}), parts);
 }
 
 void TstTraceExport::csvQuotesWhatWouldBreakAField_data()

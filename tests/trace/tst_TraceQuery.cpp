@@ -326,7 +326,7 @@ void TstTraceQuery::anExportRowCarriesTheBoxAndItsMovement()
     expected.kind = "GS1码";
     expected.productPart = "06901234567892";
     expected.name = "维生素C片";
-    expected.spec = "100mg";
+    expected.size = "100mg";
     expected.maker = "东北制药";
     expected.batch = "B1";
     expected.expiry = "2097-01-01";

@@ -60,9 +60,9 @@ PlainSqlite& plain()
 // A code of the file, chosen at random among them all.
 QString someCode(Database& db)
 {
-    static const qint64 rows = db.value({QStringLiteral("select max(id) from yk_kcsub"), {}}).toLongLong();
-    const qint64 row = 1 + QRandomGenerator::global()->bounded(qMax<qint64>(1, rows));
-    return db.value({QStringLiteral("select 追溯码 from zs_code where 库存ID = ? limit 1"), {row}}).toString();
+    static const qint64 rows = db.value({QStringLiteral("select max(id) from zs_code"), {}}).toLongLong();
+    const qint64 id = 1 + QRandomGenerator::global()->bounded(qMax<qint64>(1, rows));
+    return db.value({QStringLiteral("select 追溯码 from zs_code where id = ?"), {id}}).toString();
 }
 
 // Times `look` on a code of the file chosen anew (untimed) before each run.

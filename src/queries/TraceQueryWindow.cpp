@@ -2,7 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/Password.h"
-#include "documents/DrugSearchGrid.h"
+#include "documents/DrugPicker.h"
 #include "documents/StockIn.h"
 #include "documents/StockRule.h"
 #include "trace/TraceExport.h"
@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -60,16 +59,8 @@ TraceQueryWindow::TraceQueryWindow(AppContext& ctx, StoreSide side, QWidget* par
     m_code->setPlaceholderText(QStringLiteral("扫描或输入追溯码后回车"));
     m_number->setObjectName("edtNumber");
     m_number->setPlaceholderText(QStringLiteral("输入单据号后回车"));
-    m_search->setObjectName("edtSearch");
-    m_search->setPlaceholderText(QStringLiteral("拼音码、五笔码、自编码或条形码"));
-    m_search->installEventFilter(this);
+    auto* drugs = new DrugPicker(this, ctx.db, m_search, m_drugs);
     m_drug->setObjectName("lblDrug");
-    m_drugs->setObjectName("dbgrdDrug");
-    m_drugs->setColumns({{"名称", "名称", 200}, {"规格", "规格", 120}, {"产地", "产地", 160}, {"单位", "单位", 50},
-                         {"拼音码", "拼音码", 80}, {"自编码", "自编码", 80}, {"药品编号", "药品编号", 80}});
-    m_drugs->setMaximumHeight(180);
-    m_drugs->hide();
-    m_drugs->installEventFilter(this);
     m_batch->setObjectName("edtBatch");
     m_batch->setPlaceholderText(QStringLiteral("空：全部批号"));
     m_side->setObjectName("cbbSide");
@@ -105,8 +96,7 @@ TraceQueryWindow::TraceQueryWindow(AppContext& ctx, StoreSide side, QWidget* par
     });
     connect(m_number, &QLineEdit::returnPressed, this, &TraceQueryWindow::queryNumber);
     connect(m_batch, &QLineEdit::returnPressed, this, &TraceQueryWindow::queryBatch);
-    connect(m_search, &QLineEdit::textChanged, this, &TraceQueryWindow::searchDrugs);
-    connect(m_drugs, &RecordGrid::rowDoubleClicked, this, &TraceQueryWindow::pickDrug);
+    connect(drugs, &DrugPicker::picked, this, &TraceQueryWindow::pickDrug);
     connect(m_list.grid(), &RecordGrid::rowDoubleClicked, this, &TraceQueryWindow::showCodeOfRow);
     const auto askedBy = [this](Asked asked) {
         return [this, asked](const QString& text) {
@@ -120,23 +110,6 @@ TraceQueryWindow::TraceQueryWindow(AppContext& ctx, StoreSide side, QWidget* par
     connect(m_batch, &QLineEdit::textChanged, this, askedBy(Asked::Batch));
 
     m_code->setFocus();
-}
-
-bool TraceQueryWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-        if (watched == m_search && m_drugs->isVisible() && (enter || key == Qt::Key_Down)) {
-            m_drugs->setFocus();
-            return true;
-        }
-        if (watched == m_drugs && enter) {
-            pickDrug();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TraceQueryWindow::query()
@@ -229,19 +202,9 @@ void TraceQueryWindow::showCodeOfRow()
     queryCode(code);
 }
 
-void TraceQueryWindow::searchDrugs(const QString& text)
+void TraceQueryWindow::pickDrug(const QSqlRecord& drug)
 {
-    showDrugSearch(this, m_ctx.db, m_drugs, text);
-}
-
-void TraceQueryWindow::pickDrug()
-{
-    const QSqlRecord row = m_drugs->currentRecord();
-    if (row.isEmpty())
-        return;
-    const auto text = [&row](const char* field) { return row.value(QString::fromUtf8(field)).toString().trimmed(); };
-    m_drugs->hide();
-    m_stockName = StockRule::stockNameOf(row);
+    m_stockName = StockRule::stockNameOf(drug);
     m_drug->setText(QStringLiteral("药品：%1").arg(m_stockName));
     m_asked = Asked::Batch;
     m_batch->setFocus();

@@ -5,6 +5,7 @@
 #include "ui/ListFrame.h"
 
 #include <QDialog>
+#include <QSqlRecord>
 
 struct AppContext;
 class PeriodSelector;
@@ -22,9 +23,6 @@ public:
     // `side` presets the side whose stock and stores the batch query and the export look at.
     TraceQueryWindow(AppContext& ctx, StoreSide side, QWidget* parent = nullptr);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     // What F2 asks by: the field typed into last.
     enum class Asked { Code, Number, Batch };
@@ -33,8 +31,7 @@ private:
     void queryCode(const QString& scanned);
     void queryNumber();
     void queryBatch();
-    void searchDrugs(const QString& text);
-    void pickDrug();
+    void pickDrug(const QSqlRecord& drug);
     // Lists `list` under `columns`; the totals line counts it in `words`.
     void showList(const TraceQuery::List& list, const QList<GridColumn>& columns, QString (*words)(int));
     void showCodeOfRow();

@@ -1,7 +1,7 @@
 #include "views/StockCardWindow.h"
 
 #include "core/AppContext.h"
-#include "documents/DrugSearchGrid.h"
+#include "documents/DrugPicker.h"
 #include "documents/StockIn.h"
 #include "documents/StockRule.h"
 #include "printing/PrintTools.h"
@@ -10,7 +10,6 @@
 #include "ui/PeriodSelector.h"
 
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -30,16 +29,8 @@ StockCardWindow::StockCardWindow(AppContext& ctx, StoreSide side, QWidget* paren
     if (!store.isEmpty() && m_store->findText(store) < 0)
         m_store->addItem(store);
     m_store->setCurrentIndex(store.isEmpty() ? 0 : m_store->findText(store));
-    m_search->setObjectName("edtSearch");
-    m_search->setPlaceholderText(QStringLiteral("拼音码、五笔码、自编码或条形码"));
-    m_search->installEventFilter(this);
+    auto* drugs = new DrugPicker(this, ctx.db, m_search, m_drugs);
     m_drug->setObjectName("lblDrug");
-    m_drugs->setObjectName("dbgrdDrug");
-    m_drugs->setColumns({{"名称", "名称", 200}, {"规格", "规格", 120}, {"产地", "产地", 160}, {"单位", "单位", 50},
-                         {"拼音码", "拼音码", 80}, {"自编码", "自编码", 80}, {"药品编号", "药品编号", 80}});
-    m_drugs->setMaximumHeight(180);
-    m_drugs->hide();
-    m_drugs->installEventFilter(this);
     m_period->setObjectName("periodSelector");
     m_period->applyPreset(PeriodPreset::ThisYear);
     m_list.grid()->setColumns({{"时间", "时间", 140},    {"单据号", "单据号", 110},     {"摘要", "摘要", 60},
@@ -64,8 +55,9 @@ StockCardWindow::StockCardWindow(AppContext& ctx, StoreSide side, QWidget* paren
                    {m_list.grid()},
                    {m_list.totals()}});
 
-    connect(m_search, &QLineEdit::textChanged, this, &StockCardWindow::searchDrugs);
-    connect(m_drugs, &RecordGrid::rowDoubleClicked, this, &StockCardWindow::pickDrug);
+    connect(drugs, &DrugPicker::picked, this, [this](const QSqlRecord& drug) {
+        choose(StockRule::stockNameOf(drug), drug.value(QStringLiteral("单位")).toString().trimmed());
+    });
     connect(m_store, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_stockName.isEmpty())
             showCard();
@@ -79,38 +71,6 @@ StockCardWindow::StockCardWindow(AppContext& ctx, StoreSide side, QWidget* paren
             showDatabaseError(this, error);
         choose(stockName, drug.value(QStringLiteral("单位")).toString().trimmed());
     }
-}
-
-bool StockCardWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-        if (watched == m_search && m_drugs->isVisible() && (enter || key == Qt::Key_Down)) {
-            m_drugs->setFocus();
-            return true;
-        }
-        if (watched == m_drugs && enter) {
-            pickDrug();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-void StockCardWindow::searchDrugs(const QString& text)
-{
-    showDrugSearch(this, m_ctx.db, m_drugs, text);
-}
-
-void StockCardWindow::pickDrug()
-{
-    const QSqlRecord row = m_drugs->currentRecord();
-    if (row.isEmpty())
-        return;
-    const auto text = [&row](const char* field) { return row.value(QString::fromUtf8(field)).toString().trimmed(); };
-    m_drugs->hide();
-    choose(StockRule::stockNameOf(row), text("单位"));
 }
 
 void StockCardWindow::choose(const QString& name, const QString& unit)

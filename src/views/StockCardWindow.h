@@ -26,12 +26,7 @@ public:
     const Statement& current() const { return m_rows; }
     PeriodSelector* periodSelector() const { return m_period; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    void searchDrugs(const QString& text);
-    void pickDrug();
     void choose(const QString& stockName, const QString& unit);
     void showCard();
     void print();

@@ -325,10 +325,24 @@ int Database::changed(const Statement& statement, QString* error) const
     return rows;
 }
 
+QSqlQuery* Database::runReading(const Statement& statement, QString* error) const
+{
+    QString failure;
+    QSqlQuery* query = runPrepared(statement, &failure);
+    // a read that found the connection broken outside a transaction changed nothing: connect again and read anew
+    if (!query && m_lost && !m_inTransaction) {
+        failure.clear();
+        query = runPrepared(statement, &failure);
+    }
+    if (!query && error)
+        *error = failure;
+    return query;
+}
+
 QList<QSqlRecord> Database::records(const Statement& statement, QString* error, bool* ok) const
 {
     QList<QSqlRecord> rows;
-    QSqlQuery* query = runPrepared(statement, error);
+    QSqlQuery* query = runReading(statement, error);
     if (ok)
         *ok = query != nullptr;
     if (!query)
@@ -348,7 +362,7 @@ QList<QSqlRecord> Database::records(const Statement& statement, QString* error, 
 
 QVariant Database::value(const Statement& statement, QString* error, bool* ok) const
 {
-    QSqlQuery* query = runPrepared(statement, error);
+    QSqlQuery* query = runReading(statement, error);
     if (ok)
         *ok = query != nullptr;
     if (!query)
@@ -360,7 +374,7 @@ QVariant Database::value(const Statement& statement, QString* error, bool* ok) c
 
 bool Database::hasRows(const Statement& statement, QString* error, bool* ok) const
 {
-    QSqlQuery* query = runPrepared(statement, error);
+    QSqlQuery* query = runReading(statement, error);
     if (ok)
         *ok = query != nullptr;
     if (!query)

@@ -80,6 +80,9 @@ private:
     // its lines does not compile them again. Null on error. The caller finishes the query before returning.
     QSqlQuery* runPrepared(const Statement& statement, QString* error) const;
     void dropPrepared() const;
+    // runPrepared() for a statement that only reads (records, value, hasRows): on a connection found broken outside
+    // a transaction it is run once more on a new one, as a transaction's beginning is.
+    QSqlQuery* runReading(const Statement& statement, QString* error) const;
     // On the server: notes a failure that broke the connection, and connects again before the next statement
     // outside a transaction (a transaction the break cut off only fails to its end).
     void noteFailure(const QSqlError& error) const;

@@ -20,6 +20,7 @@ private slots:
     void firstRunWithoutItsContentStoresNothing();
     void openingRoundsStockResidueOnce();
     void transactionRollsBackUnlessCommitted();
+    void aReadFindingTheConnectionEndedReadsOnANewOne();
     void valuesAreBoundNotPasted();
     void likePatternMatchesTypedWildcardsLiterally();
     void numberTextIsTheSameOnEitherEngine_data();
@@ -228,6 +229,31 @@ void TstSchema::openingRoundsStockResidueOnce()
              "0.0,10.0,2.5,null");
     QCOMPARE(db.value({"select 结存 from yf_kcsub", {}}).toDouble(), 0.0);
     QCOMPARE(db.value({"select count(*) from yf_kcsub where 结存 = 0", {}}).toInt(), 1);
+}
+
+void TstSchema::aReadFindingTheConnectionEndedReadsOnANewOne()
+{
+    TestProgram program;
+    if (!program.db.dialect().isServer())
+        QSKIP("a connection to a database server");
+    // the server ended the session while the program waited: the next read is the first to find out
+    const QVariant session = program.db.value({"select pg_backend_pid()", {}});
+    Database other{firstRunContent()};
+    QString error;
+    QVERIFY2(program.openAgain(other, &error), qPrintable(error));
+    QVERIFY(other.value({"select pg_terminate_backend(?, 5000)", {session}}).toBool());
+    bool ok = false;
+    error.clear();
+    QCOMPARE(program.db.value({"select bh from Public_User where bh = ?", {"1000"}}, &error, &ok).toString(), "1000");
+    QVERIFY2(ok && error.isEmpty(), qPrintable(error));
+    QVERIFY(program.db.value({"select pg_backend_pid()", {}}) != session);
+    // inside a transaction the break is the transaction's end: it is not read anew
+    const QVariant second = program.db.value({"select pg_backend_pid()", {}});
+    Transaction tx(program.db);
+    QVERIFY(tx.isActive());
+    QVERIFY(other.value({"select pg_terminate_backend(?, 5000)", {second}}).toBool());
+    QVERIFY(!program.db.hasRows({"select 1 from Public_User where bh = ?", {"1000"}}, &error, &ok));
+    QVERIFY(!ok);
 }
 
 void TstSchema::transactionRollsBackUnlessCommitted()

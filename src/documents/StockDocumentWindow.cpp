@@ -287,6 +287,7 @@ void StockDocumentWindow::enterIdle()
 
 void StockDocumentWindow::enterEntry()
 {
+    m_packageFactors.clear();
     for (int i = 1; i <= 19; ++i) {
         m_edt[i]->clear();
         m_edt[i]->setEnabled(true);
@@ -637,11 +638,15 @@ QList<TraceCode::Code> StockDocumentWindow::takeEntryCodes()
 
 double StockDocumentWindow::packagesOf(const DocumentLine& line)
 {
-    QString error;
-    bool ok = false;
-    const Packaging packaging = StockOutDocument::packaging(m_ctx.db, line.stockName, &error, &ok);
-    const double factor = packaging.factor.toDouble();
-    return ok && factor > 0 ? NumberText::round4(line.quantity / factor) : 0;
+    // the lines grid is shown again after every added line: each drug's factor is read once per document
+    auto factor = m_packageFactors.constFind(line.stockName);
+    if (factor == m_packageFactors.cend()) {
+        QString error;
+        bool ok = false;
+        const Packaging packaging = StockOutDocument::packaging(m_ctx.db, line.stockName, &error, &ok);
+        factor = m_packageFactors.insert(line.stockName, ok ? packaging.factor.toDouble() : 0);
+    }
+    return *factor > 0 ? NumberText::round4(line.quantity / *factor) : 0;
 }
 
 void StockDocumentWindow::showEntryCodes()

@@ -6,6 +6,7 @@
 #include "ui/RecordGrid.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QSqlRecord>
 
 struct AppContext;
@@ -122,4 +123,5 @@ private:
     Settings::TraceMode m_traceMode;
     ScanCatcher* m_scanCatcher;
     QList<TraceCode::Code> m_entryCodes;
+    QHash<QString, double> m_packageFactors; // 换算系数 by stock name, for the open document
 };

@@ -49,6 +49,26 @@ PickedBatch PickedBatch::fromRow(const QSqlRecord& row)
     return b;
 }
 
+DocumentLine PickedBatch::line(double quantity) const
+{
+    DocumentLine l;
+    l.stockName = stockName;
+    l.quantity = quantity;
+    l.wholesalePrice = wholesalePrice;
+    l.purchasePrice = purchasePrice;
+    l.retailPrice = retailPrice;
+    l.batch = batch;
+    l.produced = produced;
+    l.expires = expires;
+    l.type = type;
+    l.unit = unit;
+    l.pinyin = pinyin;
+    l.wubi = wubi;
+    l.ownCode = ownCode;
+    l.batchId = id;
+    return l;
+}
+
 StockOutDocument::StockOutDocument(StoreSide side)
     : m_side(side)
 {
@@ -225,21 +245,7 @@ EntryResult StockOutDocument::checkEntry(const StockOutEntry& e, const PickedBat
     if (available < quantity)
         return refuse(ShortStockMessage + shortfallAdvice(batch, available, quantity, others), box);
 
-    DocumentLine& line = r.line;
-    line.stockName = batch.stockName;
-    line.quantity = quantity;
-    line.wholesalePrice = batch.wholesalePrice; // whole-package lines also carry the row's loose prices
-    line.purchasePrice = batch.purchasePrice;
-    line.retailPrice = batch.retailPrice;
-    line.batch = batch.batch;
-    line.produced = batch.produced;
-    line.expires = batch.expires;
-    line.type = batch.type;
-    line.unit = batch.unit;
-    line.pinyin = batch.pinyin;
-    line.wubi = batch.wubi;
-    line.ownCode = batch.ownCode;
-    line.batchId = batch.id;
+    r.line = batch.line(quantity);
     r.added = true;
     return r;
 }

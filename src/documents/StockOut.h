@@ -33,6 +33,8 @@ struct PickedBatch
     bool isExpired(const QDate& today) const { return expiresBefore(expires, today); }
     static bool expiresBefore(const QString& expires, const QDate& today);
     static PickedBatch fromRow(const QSqlRecord& row);
+    // A stock-out line of `quantity` loose units from this row; a whole-package line also carries its loose prices.
+    DocumentLine line(double quantity) const;
 };
 
 // The whole unit and conversion factor the catalogue gives a stock name; null values when it gives none.

@@ -18,25 +18,40 @@ QString minuteOf(const QString& time)
     return time.left(16);
 }
 
-bool addMove(Database& db, const QString& code, const Movement& movement, int line, const QString& store,
-             QString* error)
+// The movement of every box of `codes`, in one statement however many there are.
+bool addMoves(Database& db, const QList<TraceCode::Code>& codes, const Movement& movement, int line,
+              const QString& store, QString* error)
 {
+    QStringList places;
+    QVariantList values{movement.documentKind, movement.number, line, store, movement.party, movement.time,
+                        movement.operatorName};
+    for (const TraceCode::Code& code : codes) {
+        places << QStringLiteral("?");
+        values << code.code;
+    }
     return db.exec({QStringLiteral("insert into zs_move(码ID, 单据类型, 单据号, 行号, 库房, 往来单位, 时间, 操作员)"
-                                   " select id, ?, ?, ?, ?, ?, ?, ? from zs_code where 追溯码 = ?"),
-                    {movement.documentKind, movement.number, line, store, movement.party, movement.time,
-                     movement.operatorName, code}},
+                                   " select id, ?, ?, ?, ?, ?, ?, ? from zs_code where 追溯码 in (%1) order by id")
+                        .arg(places.join(QStringLiteral(", "))),
+                    values},
                    error);
 }
 
-// Enters a box the book does not know yet: 1 when entered, 0 when the code is there already, -1 on error.
-int insertBox(Database& db, const TraceCode::Code& code, const BatchRef& at, const QString& state, const QString& time,
-              QString* error)
+// Enters the boxes of `codes` the book does not know yet into the batch row `at`, in one statement however many
+// there are; how many were entered (a known code is passed over), -1 on error.
+int insertBoxes(Database& db, const QList<TraceCode::Code>& codes, const BatchRef& at, const QString& state,
+                const QString& time, QString* error)
 {
+    QStringList rows;
+    QVariantList values;
+    for (const TraceCode::Code& code : codes) {
+        rows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        values << code.code << TraceCode::kindName(code.kind) << code.productPart << at.stockName << at.batch
+               << at.expiry << sideName(at.side) << at.row << at.store << state << time;
+    }
     return db.changed({QStringLiteral("insert into zs_code(追溯码, 类型, 产品码, 名称, 批号, 有效期, 库别, 库存ID, 库房, 状态,"
-                                      " 时间) select ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?"
-                                      " where not exists (select 1 from zs_code where 追溯码 = ?)"),
-                       {code.code, TraceCode::kindName(code.kind), code.productPart, at.stockName, at.batch, at.expiry,
-                        sideName(at.side), at.row, at.store, state, time, code.code}},
+                                      " 时间) values %1 on conflict(追溯码) do nothing")
+                           .arg(rows.join(QStringLiteral(", "))),
+                       values},
                       error);
 }
 
@@ -120,47 +135,30 @@ bool receive(Database& db, const Movement& movement, int line, const BatchRef& b
         return false;
     if (codes.isEmpty())
         return true;
-    // the line's boxes go in with two statements, whatever their number: the boxes the book does not know yet,
-    // then their receipts
-    QStringList rows;
-    QVariantList values;
+    // the line's boxes go in with three statements, whatever their number: is any of them known already, then the
+    // boxes, then their receipts
     QStringList places;
-    QVariantList inCodes;
+    QVariantList values;
     for (const TraceCode::Code& code : codes) {
-        rows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        values << code.code << TraceCode::kindName(code.kind) << code.productPart << batch.stockName << batch.batch
-               << batch.expiry << sideName(batch.side) << batch.row << batch.store << inStock() << movement.time;
         places << QStringLiteral("?");
-        inCodes << code.code;
+        values << code.code;
     }
-    const int entered = db.changed(
-        {QStringLiteral("insert into zs_code(追溯码, 类型, 产品码, 名称, 批号, 有效期, 库别, 库存ID, 库房, 状态, 时间)"
-                        " values %1 on conflict(追溯码) do nothing")
-             .arg(rows.join(QStringLiteral(", "))),
+    bool ok = false;
+    const QVariant known = db.value(
+        {QStringLiteral("select 追溯码 from zs_code where 追溯码 in (%1) limit 1").arg(places.join(QStringLiteral(", "))),
          values},
-        error);
-    if (entered < 0)
+        error, &ok);
+    if (!ok)
         return false;
-    if (entered < codes.size()) {
+    if (known.isValid()) {
         // a known box is refused, saying where it is
-        for (const TraceCode::Code& code : codes) {
-            bool ok = false;
-            const QString refusal = refusalToReceive(find(db, code.code, &ok, error));
-            if (!ok)
-                return false;
-            if (!refusal.isEmpty()) {
-                *error = refusal;
-                return false;
-            }
-        }
+        const QString refusal = refusalToReceive(find(db, known.toString(), &ok, error));
+        if (ok)
+            *error = refusal;
+        return false;
     }
-    return db.exec({QStringLiteral("insert into zs_move(码ID, 单据类型, 单据号, 行号, 库房, 往来单位, 时间, 操作员)"
-                                   " select id, ?, ?, ?, ?, ?, ?, ? from zs_code where 追溯码 in (%1) order by id")
-                         .arg(places.join(QStringLiteral(", "))),
-                     QVariantList{movement.documentKind, movement.number, line, batch.store, movement.party,
-                                  movement.time, movement.operatorName}
-                         + inCodes},
-                    error);
+    return insertBoxes(db, codes, batch, inStock(), movement.time, error) == codes.size()
+           && addMoves(db, codes, movement, line, batch.store, error);
 }
 
 bool dispatch(Database& db, const Movement& movement, int line, const BatchRef& from,
@@ -183,7 +181,7 @@ bool dispatch(Database& db, const Movement& movement, int line, const BatchRef& 
             continue; // an opened box is recorded once, when it is opened
         if (!box) {
             // stock from before collection began: the box enters the book where it was
-            if (insertBox(db, code, from, inStock(), movement.time, error) != 1)
+            if (insertBoxes(db, {code}, from, inStock(), movement.time, error) != 1)
                 return false;
             if (unknown)
                 *unknown << code.code;
@@ -200,7 +198,7 @@ bool dispatch(Database& db, const Movement& movement, int line, const BatchRef& 
                             error)) {
             return false;
         }
-        if (!addMove(db, code.code, movement, line, from.store, error))
+        if (!addMoves(db, {code}, movement, line, from.store, error))
             return false;
     }
     return true;

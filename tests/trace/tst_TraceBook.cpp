@@ -109,7 +109,7 @@ void TstTraceBook::refusalsWriteNothing_data()
 {
     QTest::addColumn<QString>("attempt");
     QTest::addColumn<QString>("said");
-    QTest::newRow("received twice") << "receive" << "同一盒药不能再次入库";
+    QTest::newRow("received twice, named among new boxes") << "receive" << "追溯码 81234560000000000001 已在中心药库";
     QTest::newRow("scanned twice into one line") << "twice" << "扫描了两次";
     QTest::newRow("out of another store") << "elsewhere" << "是中心药库的库存，不在门诊药房";
 }

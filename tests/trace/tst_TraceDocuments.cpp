@@ -41,17 +41,7 @@ DocumentLine issueOf(Database& db, StoreSide side, const QString& store, double 
                                            .arg(side.table("kcsub"), side.storeColumn()),
                                        {store}})
                                .value(0);
-    DocumentLine line;
-    line.stockName = row.value("名称").toString();
-    line.quantity = quantity;
-    line.wholesalePrice = row.value("批发价").toDouble();
-    line.purchasePrice = row.value("实进价").toDouble();
-    line.retailPrice = row.value("零售价").toDouble();
-    line.batch = row.value("批号").toString();
-    line.produced = row.value("生产期").toString();
-    line.expires = row.value("有效期").toString();
-    line.unit = row.value("单位").toString();
-    line.batchId = row.value("id").toLongLong();
+    DocumentLine line = PickedBatch::fromRow(row).line(quantity);
     line.traceCodes = boxes;
     return line;
 }

@@ -75,6 +75,8 @@ private slots:
     void wholeLinesGoInAtTheCursor();
     void warehouseSaveWritesLedgerLinesHeaderAndStock();
     void stockRuleKeepsBatchesPricesAndStoresApart();
+    void lineDifferingInOneFieldMakesItsOwnBatchRow_data();
+    void lineDifferingInOneFieldMakesItsOwnBatchRow();
     void pharmacySaveWritesNoLedger();
     void failedSaveStoresNothingAndKeepsTheLines();
     void numberTexts();
@@ -370,6 +372,68 @@ void TstStockIn::stockRuleKeepsBatchesPricesAndStoresApart()
     QCOMPARE(count(program.db, "yk_kcsub"), 4);
     // nothing booked is lost: the stock grew by every line's quantity
     QCOMPARE(program.db.value({"select sum(结存) from yk_kcsub"}).toDouble(), 7 + 4 + 24.0);
+}
+
+void TstStockIn::lineDifferingInOneFieldMakesItsOwnBatchRow_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("raises");
+    QTest::newRow("the same lot") << QString() << QVariant() << true;
+    QTest::newRow("有效期") << "有效期" << QVariant("2097-01-31") << false;
+    QTest::newRow("生产期") << "生产期" << QVariant("2025-01-02") << false;
+    QTest::newRow("批号") << "批号" << QVariant("B0011") << false;
+    QTest::newRow("批发价") << "批发价" << QVariant(0.51) << false;
+    QTest::newRow("实进价") << "实进价" << QVariant(0.4501) << false;
+    QTest::newRow("零售价") << "零售价" << QVariant(0.79) << false;
+    QTest::newRow("单位") << "单位" << QVariant("盒") << false;
+}
+
+void TstStockIn::lineDifferingInOneFieldMakesItsOwnBatchRow()
+{
+    QFETCH(QString, field);
+    QFETCH(QVariant, value);
+    QFETCH(bool, raises);
+    TestProgram program;
+    const QString amx = stockNameOf(program.db, addDrug(program.db));
+    // the lot already in stock, and beside it lots sharing all but one of its fields
+    const DocumentLine lot = lineOf(amx, 7, 0.5, 0.45, 0.8);
+    StockInDocument first(StoreSide::warehouse());
+    first.add(lot);
+    for (const char* other : {"B0012", "B0013"})
+        first.add(lineOf(amx, 1, 0.5, 0.45, 0.8, other));
+    QString error, stored;
+    QVERIFY2(first.save(program.db, headerOf("20250310-10001"), "管理员", Now, &stored, &error), qPrintable(error));
+    const qint64 existing = program.db.value({"select id from yk_kcsub where 批号 = 'B001'"}).toLongLong();
+
+    DocumentLine line = lot;
+    line.quantity = 5;
+    if (field == "有效期")
+        line.expires = value.toString();
+    else if (field == "生产期")
+        line.produced = value.toString();
+    else if (field == "批号")
+        line.batch = value.toString();
+    else if (field == "批发价")
+        line.wholesalePrice = value.toDouble();
+    else if (field == "实进价")
+        line.purchasePrice = value.toDouble();
+    else if (field == "零售价")
+        line.retailPrice = value.toDouble();
+    else if (field == "单位")
+        line.unit = value.toString();
+    StockInDocument second(StoreSide::warehouse());
+    second.add(line);
+    QVERIFY2(second.save(program.db, headerOf("20250310-10002"), "管理员", Now, &stored, &error), qPrintable(error));
+
+    QCOMPARE(program.db.value({"select 结存 from yk_kcsub where id = ?", {existing}}).toDouble(), raises ? 12.0 : 7.0);
+    QCOMPARE(count(program.db, "yk_kcsub"), raises ? 3 : 4);
+    QCOMPARE(count(program.db, "yk_kcsub", "结存 = 1"), 2); // the neighbouring lots untouched
+    if (!raises) {
+        const auto made = program.db.records({"select * from yk_kcsub where id <> ? and 结存 = 5", {existing}});
+        QCOMPARE(made.size(), 1);
+        QCOMPARE(made[0].value(field).toString(), value.toString());
+    }
 }
 
 void TstStockIn::pharmacySaveWritesNoLedger()

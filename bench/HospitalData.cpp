@@ -122,6 +122,8 @@ const QList<int> PharmacyWeights{35, 35, 12, 10, 8};
 const QStringList Departments{"门诊", "住院部", "内科", "外科", "儿科", "妇产科", "急诊科", "骨科", "中医科"};
 const QStringList Handlers{"张伟", "王芳", "李娜", "刘洋", "陈静", "杨帆"};
 const QString Warehouse = QStringLiteral("中心药库");
+// The share of the stock-in lines that go to the busy drugs.
+constexpr double BusyShare = 0.25;
 const QString Operator = QStringLiteral("管理员");
 
 struct Generic
@@ -250,6 +252,8 @@ private:
     bool pharmacyOut(const QDate& day, int lines, QString* error);
     bool reprice(const QDate& day, bool warehouse, QString* error);
     bool batchRows(QString* error);
+    bool dropLaterStructure(QString* error);
+    static QStringList olderIndexes();
     QString number(const QString& table, const QDate& day)
     {
         int& sequence = m_sequences[table + day.toString(QStringLiteral("yyyyMMdd"))];
@@ -259,6 +263,21 @@ private:
     {
         return QDateTime(day, QTime(8 + m_dice.below(10), m_dice.below(60), m_dice.below(60)))
             .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    // A maker runs each product line a few days a month: its lots of a month share a production day.
+    QDate productionDay(const Drug& drug, const QDate& around) const
+    {
+        const int run = int(qHash(drug.maker + around.toString(QStringLiteral("yyyyMM"))) % 4);
+        return QDate(around.year(), around.month(), 1 + run * 7);
+    }
+    // Most makers print a month of expiry (至2028年09月): the lot expires on that month's last day; the rest a
+    // day, two or three years after production.
+    QDate expiryOf(const QDate& produced)
+    {
+        const QDate end = produced.addMonths(m_dice.chance(0.5) ? 24 : 36).addDays(-1);
+        if (m_dice.chance(0.7))
+            return QDate(end.year(), end.month(), end.daysInMonth());
+        return end;
     }
     int pickPharmacy()
     {
@@ -279,6 +298,7 @@ private:
     QStringList m_suppliers;
     std::vector<Drug> m_drugs;
     QList<QList<int>> m_drugsOfSupplier;
+    QList<int> m_busyDrugs;
     std::vector<WarehouseBatch> m_batches;
     std::vector<PharmacyRow> m_rows;
     ActiveList m_batchesInStock, m_rowsInStock;
@@ -375,6 +395,9 @@ bool Generator::drugs(QString* error)
         m_drugs.push_back(d);
     }
     m_counts.drugs = qint64(m_drugs.size());
+    // one drug in two hundred is a busy one
+    for (int i = 0; i < int(m_drugs.size()); i += 200)
+        m_busyDrugs << i;
     return true;
 }
 
@@ -389,17 +412,18 @@ bool Generator::stockIn(const QDate& day, int lines, QString* error)
         const QString time = timeOn(day);
         QSet<int> inDocument;
         for (int i = 0; i < size; ++i) {
-            const int drugIndex = m_dice.pick(m_drugsOfSupplier[supplier]);
+            // a few drugs (saline, glucose, the common antibiotics) are bought in every other delivery
+            const int drugIndex = m_dice.chance(BusyShare) ? m_dice.pick(m_busyDrugs)
+                                                           : m_dice.pick(m_drugsOfSupplier[supplier]);
             Drug& drug = m_drugs[drugIndex];
             int b = drug.lastBatch;
             // a second delivery of the same lot raises its row, unless the lot was repriced since
             if (b < 0 || inDocument.contains(b) || m_batches[b].retail != drug.retail || m_dice.chance(0.5)) {
                 WarehouseBatch batch;
                 batch.drug = drugIndex;
-                const QDate produced = day.addDays(-m_dice.between(20, 300));
+                const QDate produced = productionDay(drug, day.addDays(-m_dice.between(20, 300)));
                 batch.produced = produced.toString(QStringLiteral("yyyy-MM-dd"));
-                batch.expires = produced.addMonths(m_dice.chance(0.5) ? 24 : 36).addDays(-1).toString(
-                    QStringLiteral("yyyy-MM-dd"));
+                batch.expires = expiryOf(produced).toString(QStringLiteral("yyyy-MM-dd"));
                 batch.batch = produced.toString(QStringLiteral("yyMMdd")) + QString::number(m_dice.between(10, 99));
                 batch.wholesale = drug.wholesale;
                 batch.purchase = cents(drug.wholesale * (0.85 + 0.15 * m_dice.unit()));
@@ -701,6 +725,10 @@ bool Generator::run(QString* error, const std::function<void(const QString&)>& p
         if (!m_db.exec({QStringLiteral("drop table if exists %1").arg(sums), {}}, error))
             return false;
     }
+    // nor any other trigger, index or table of the later versions: an older version kept the tables alone, with
+    // indexes of its own on the document numbers, the names and the times
+    if (!dropLaterStructure(error))
+        return false;
     // and no stamp, as a file from before the stamps
     for (const char* pragma : {"pragma user_version = 0", "pragma synchronous = off", "pragma cache_size = -400000",
                                "pragma temp_store = memory"}) {
@@ -721,7 +749,49 @@ bool Generator::run(QString* error, const std::function<void(const QString&)>& p
                 .arg(m_counts.warehouseBatches)
                 .arg(m_counts.pharmacyBatches));
     }
-    return m_db.exec({QStringLiteral("analyze"), {}}, error);
+    // the older version's indexes, made after the fill as its imports did; it never measured them (no ANALYZE)
+    for (const QString& sql : olderIndexes()) {
+        if (!m_db.exec({sql, {}}, error))
+            return false;
+    }
+    return true;
+}
+
+bool Generator::dropLaterStructure(QString* error)
+{
+    bool ok = false;
+    const QList<QSqlRecord> later = m_db.records(
+        {QStringLiteral("select type, name from sqlite_master where (type = 'trigger' or (type = 'index' and name like"
+                        " 'ix\\_%' escape '\\') or (type = 'table' and (name like 'zs\\_%' escape '\\' or name like"
+                        " '%\\_limits' escape '\\'))) order by type = 'table'"),
+         {}},
+        error, &ok);
+    if (!ok)
+        return false;
+    for (const QSqlRecord& r : later) {
+        if (!m_db.exec({QStringLiteral("drop %1 if exists \"%2\"").arg(r.value(0).toString(), r.value(1).toString()), {}},
+                       error))
+            return false;
+    }
+    return true;
+}
+
+QStringList Generator::olderIndexes()
+{
+    QStringList list;
+    for (const QString p : {QStringLiteral("yk_"), QStringLiteral("yf_")}) {
+        for (const QString table : {QStringLiteral("rk"), QStringLiteral("ck")}) {
+            list << QStringLiteral("create index %1%2_单据号 on %1%2(单据号)").arg(p, table)
+                 << QStringLiteral("create index %1%2_时间 on %1%2(时间)").arg(p, table)
+                 << QStringLiteral("create index %1%2yp_单据号 on %1%2yp(单据号)").arg(p, table)
+                 << QStringLiteral("create index %1%2yp_名称 on %1%2yp(名称)").arg(p, table);
+        }
+        list << QStringLiteral("create index %1kcsub_名称 on %1kcsub(名称)").arg(p)
+             << QStringLiteral("create index %1tj_时间 on %1tj(时间)").arg(p);
+    }
+    list << QStringLiteral("create index jb_yp_名称 on jb_yp(名称)")
+         << QStringLiteral("create index jb_ghsfk_供货商 on jb_ghsfk(供货商)");
+    return list;
 }
 
 } // namespace

@@ -53,20 +53,22 @@ void plainListAndTotals(benchmark::State& state, const Statement& list, const St
     listAndTotalsOn(plainHospitalDatabase(), state, list, totals, firstScreen);
 }
 
-const Period Year2020{QDateTime(QDate(2020, 1, 1), QTime(0, 0)), QDateTime(QDate(2020, 12, 31), QTime(23, 59, 59))};
-const DocumentKind WarehouseIn{StoreSide::warehouse(), DocumentKind::In};
+const Period Year2025{QDateTime(QDate(2025, 1, 1), QTime(0, 0)), QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59))};
+const QList<DocumentKind> Kinds{{StoreSide::warehouse(), DocumentKind::In}, {StoreSide::pharmacy(), DocumentKind::Out}};
+const QString Drug = QStringLiteral("阿莫西林");
 
-// A run of the warehouse stock-in statistics over a year (every stock-in line of the database): the grid's first
-// screen and the totals line.
+// A run of the stock statistics over the year 2025 (a third of the file's lines), of the warehouse's stock-in
+// (kind 0) and of the pharmacies' stock-out (kind 1, the most lines), for every drug or one drug's name: the
+// grid's first screen and the totals line.
 void statisticsYearRun(benchmark::State& state)
 {
-    StatisticsCriteria criteria{Year2020, {}, {}, {}, {}, {}};
-    if (state.range(0))
-        criteria.drug = {true, QStringLiteral("药品123\\")};
-    const StatisticsRun run = StockStatistics::build(WarehouseIn, criteria);
+    StatisticsCriteria criteria{Year2025, {}, {}, {}, {}, {}};
+    if (state.range(1))
+        criteria.drug = {true, Drug};
+    const StatisticsRun run = StockStatistics::build(Kinds.at(int(state.range(0))), criteria);
     listAndTotals(state, run.lines, run.totals);
 }
-BENCHMARK(statisticsYearRun)->Arg(0)->Arg(1)->ArgName("drug")->Unit(benchmark::kMillisecond);
+BENCHMARK(statisticsYearRun)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"kind", "drug"})->Unit(benchmark::kMillisecond);
 
 // The same run as plain SQLite: the comma join of header and lines, and per-document sums added up by the
 // program, one row per document.
@@ -74,14 +76,18 @@ void statisticsYearRunPlain(benchmark::State& state)
 {
     hospital();
     Database& db = plainHospitalDatabase();
-    const QString period = QStringLiteral(" where 时间 between '2020-01-01 00:00:00' and '2020-12-31 23:59:59'");
-    const QString drug = state.range(0) ? QStringLiteral(" and 名称 like '%药品123\\%'") : QString();
-    const Statement lines{QStringLiteral("select a.*, b.* from yk_rk a, yk_rkyp b where a.单据号 = b.单据号 and a.时间"
-                                         " between '2020-01-01 00:00:00' and '2020-12-31 23:59:59'")
-                              + (state.range(0) ? QStringLiteral(" and b.名称 like '%药品123\\%'") : QString()),
+    const DocumentKind kind = Kinds.at(int(state.range(0)));
+    const QString header = kind.headerTable(), linesTable = kind.linesTable();
+    const QString period = QStringLiteral(" where 时间 between '2025-01-01 00:00:00' and '2025-12-31 23:59:59'");
+    const QString drug = state.range(1) ? QStringLiteral(" and 名称 like '%%1%'").arg(Drug) : QString();
+    const Statement lines{QStringLiteral("select a.*, b.* from %1 a, %2 b where a.单据号 = b.单据号 and a.时间"
+                                         " between '2025-01-01 00:00:00' and '2025-12-31 23:59:59'")
+                                  .arg(header, linesTable)
+                              + (state.range(1) ? QStringLiteral(" and b.名称 like '%%1%'").arg(Drug) : QString()),
                           {}};
     const Statement perDocument{QStringLiteral("select sum(数量), sum(批发价*数量), sum(实进价*数量), sum(零售价*数量),"
-                                               " 单据号 from yk_rkyp where 单据号 in (select 单据号 from yk_rk")
+                                               " 单据号 from %1 where 单据号 in (select 单据号 from %2")
+                                        .arg(linesTable, header)
                                     + period + ")" + drug + " group by 单据号",
                                 {}};
     for (auto _ : state) {
@@ -97,7 +103,7 @@ void statisticsYearRunPlain(benchmark::State& state)
         benchmark::DoNotOptimize(quantity);
     }
 }
-BENCHMARK(statisticsYearRunPlain)->Arg(0)->Arg(1)->ArgName("drug")->Unit(benchmark::kMillisecond);
+BENCHMARK(statisticsYearRunPlain)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"kind", "drug"})->Unit(benchmark::kMillisecond);
 
 // Opening the warehouse price records: the first screen of the log and its totals line.
 void priceRecordsOpening(benchmark::State& state)

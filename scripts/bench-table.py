@@ -20,8 +20,15 @@ UNITS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1000.0}
 # programs run a second time on the older file, upgraded by their own opening: the first session after an upgrade
 AFTER_UPGRADE = {"bench_Saves"}
 # programs about the database file alone
-FILE_ONLY = {"bench_Upgrade", "bench_Trace"}
+FILE_ONLY = {"bench_Upgrade", "bench_Trace", "bench_SavePlans"}
 SERVER = bool(os.environ.get("YKYF_BENCH_SERVER"))
+# counters some benchmarks report beside their times, as the line under the table tells them
+COUNTERS = {
+    "peak_mb": "peak memory of the program's process {:.0f} MB",
+    "longest_silence_ms": "longest silence of the upgrade window {:.0f} ms",
+    "size_ratio": "upgraded file / older file {:.2f}",
+    "most_steps": "most rows walked by one save statement (virtual machine steps) {:.0f}",
+}
 # actions that open a window or show a list with its totals line (the first screen and the totals)
 WINDOWS = ("opening", "screen", "totals", "view", "ledger", "paymentquery", "stockcard", "statisticsyearrun",
            "batchdetail", "detail")
@@ -48,6 +55,7 @@ def run(folder, keep):
                         "--benchmark_out_format=json"], check=True, stdout=sys.stderr, env={**os.environ, **env})
     results = {}
     order = []
+    notes = []  # (action, what) of counters and failures, printed under the table
     for _, report_name, _, suffix in runs:
         path = os.path.join(keep, report_name + ".json")
         if not os.path.exists(path):
@@ -56,6 +64,13 @@ def run(folder, keep):
         for b in report["benchmarks"]:
             if b.get("run_type") == "aggregate":
                 continue
+            label = b["name"].split("/")[0] + suffix
+            if b.get("error_occurred"):
+                notes.append((label, "FAILED: " + b.get("error_message", "")))
+                continue
+            for counter, text in COUNTERS.items():
+                if counter in b:
+                    notes.append((label, text.format(b[counter])))
             unit = UNITS[b.get("time_unit", "ns")]
             ms = (b["real_time"] * unit, b["cpu_time"] * unit)
             name = re.sub(r"/(iterations|min_time|min_warmup_time|min warmup time|real_time):[^/]*", "", b["name"])
@@ -73,7 +88,7 @@ def run(folder, keep):
                 results[action] = {}
                 order.append(action)
             results[action][side] = ms
-    return order, results
+    return order, results, notes
 
 
 def goal(action, ms, ratio):
@@ -96,7 +111,7 @@ def main():
     folder = sys.argv[1]
     scale = sys.argv[2] if len(sys.argv) > 2 else "?"
     keep = "bench-results-server" if SERVER else "bench-results"
-    order, results = run(folder, os.path.join(os.path.dirname(os.path.abspath(folder)), keep))
+    order, results, notes = run(folder, os.path.join(os.path.dirname(os.path.abspath(folder)), keep))
     print(f"\nHospital database at scale {scale} ({os.environ.get('YKYF_BENCH_DB', 'temporary file')})"
           + (", the program on a PostgreSQL server on this machine, plain SQLite on the file" if SERVER else "") + "\n")
     print("Wall-clock time, and the CPU time of the benchmark's own thread (waits for the disk and for other"
@@ -114,6 +129,10 @@ def main():
         print(f"| {action} | {cell(program and program[0])} | {cell(plain and plain[0])} | {cell(wall)} | "
               f"{cell(program and program[1])} | {cell(plain and plain[1])} | {cell(cpu)} | "
               f"{goal(action, program[0 if SERVER else 1] if program else 0.0, wall if SERVER else cpu)} |")
+    if notes:
+        print()
+        for action, what in notes:
+            print(f"- {action}: {what}")
 
 
 if __name__ == "__main__":

@@ -85,6 +85,9 @@ bool Database::connectFile(const QString& path, QString* error)
             return false;
         }
         QSqlQuery(QStringLiteral("pragma cache_size = -%1").arg(PageCacheKib), db);
+        // the planner's measures (ANALYZE, and `pragma optimize` at closing) sample each index rather than reading
+        // all of it, so they take a moment on the largest file
+        QSqlQuery(QStringLiteral("pragma analysis_limit = %1").arg(AnalysisRows), db);
         keepFreedMemory();
     }
     m_path = path;
@@ -140,6 +143,10 @@ void Database::close()
         return;
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        // from time to time the planner measures the tables that grew much since it last did (and those the
+        // session's statements would have chosen better for), so a file's plans keep up with its stock
+        if (db.isOpen() && m_dialect.engine() == Dialect::File)
+            QSqlQuery(QStringLiteral("pragma optimize"), db);
         db.close();
     }
     QSqlDatabase::removeDatabase(m_name);

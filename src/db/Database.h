@@ -27,6 +27,8 @@ public:
     // How much of the file a connection keeps in memory (KiB): a large hospital's database nears a gigabyte, and
     // the pages a search, a view or a save reads again then come from memory rather than from the file.
     static constexpr int PageCacheKib = 65536;
+    // How many rows of each index the planner's measures read (ANALYZE samples beyond that).
+    static constexpr int AnalysisRows = 1000;
 
     const Schema::FirstRun& firstRun() const { return m_firstRun; }
 

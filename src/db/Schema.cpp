@@ -149,6 +149,11 @@ QStringList buildExtras()
           << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1kcsub_search ON %1kcsub((%2 || ''), 名称,"
                             " (coalesce(有效期, '') = ''), 有效期, id, 拼音码, 五笔码, 自编码, 供货商, 药品编号, 药品类别)")
                  .arg(p, side.storeColumn())
+          // the batches in stock, a fifth of a hospital's rows, newest first as the stock status lists them, with
+          // what its totals line sums: the opening walks and sums these alone
+          << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1kcsub_instock ON %1kcsub(id, 结存, 批发价, 实进价, 零售价)"
+                            " WHERE 结存<>0")
+                 .arg(p)
           << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1tj_sj ON %1tj(时间)").arg(p)
           << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1tj_mc ON %1tj(名称)").arg(p);
     }
@@ -277,6 +282,68 @@ bool createTables(Database& db, QString* error)
     return true;
 }
 
+// Indexes an older version made on columns that an index of this version starts with, in the same order: every
+// search they served the newer one serves, while each write paid for both. Unique and partial indexes are kept
+// (they say more than an order), and so is any index on an expression, another collation or a descending column.
+QStringList twinIndexes(Database& db, QString* error, bool* ok)
+{
+    struct Keys
+    {
+        QString table;
+        bool unique = false;
+        bool partial = false;
+        QStringList columns; // an expression's name is empty
+        bool simple = true;  // every column a plain ascending one in the binary order
+    };
+    QHash<QString, Keys> indexes;
+    QStringList order;
+    const QList<QSqlRecord> rows = db.records(
+        {QStringLiteral("select m.name, il.name, il.\"unique\", il.partial, ii.cid, ii.name, ii.\"desc\", ii.coll"
+                        " from sqlite_master m, pragma_index_list(m.name) il, pragma_index_xinfo(il.name) ii"
+                        " where m.type = 'table' and ii.key = 1 order by il.name, ii.seqno"),
+         {}},
+        error, ok);
+    if (!*ok)
+        return {};
+    for (const QSqlRecord& r : rows) {
+        const QString name = r.value(1).toString();
+        if (!indexes.contains(name))
+            order << name;
+        Keys& keys = indexes[name];
+        keys.table = r.value(0).toString();
+        keys.unique = r.value(2).toInt() != 0;
+        keys.partial = r.value(3).toInt() != 0;
+        const bool simpleColumn = r.value(4).toInt() >= 0 && r.value(6).toInt() == 0
+                                  && r.value(7).toString().compare(QLatin1String("BINARY"), Qt::CaseInsensitive) == 0;
+        keys.simple = keys.simple && simpleColumn;
+        keys.columns << r.value(5).toString();
+    }
+    static const QRegularExpression indexName(QStringLiteral("IF NOT EXISTS (\\S+)"));
+    QSet<QString> ours;
+    for (const QString& sql : extras())
+        ours.insert(indexName.match(sql).captured(1));
+    QStringList twins;
+    for (const QString& name : std::as_const(order)) {
+        const Keys& old = indexes[name];
+        if (ours.contains(name) || old.unique || old.partial || !old.simple)
+            continue;
+        for (const QString& newer : ours) {
+            const auto found = indexes.constFind(newer);
+            if (found == indexes.constEnd() || found->table != old.table || found->partial
+                || found->columns.size() < old.columns.size())
+                continue;
+            bool prefix = true;
+            for (qsizetype i = 0; i < old.columns.size() && prefix; ++i)
+                prefix = found->columns.at(i) == old.columns.at(i) && !found->columns.at(i).isEmpty();
+            if (prefix) {
+                twins << name;
+                break;
+            }
+        }
+    }
+    return twins;
+}
+
 // A database without any operator is new, or its first start never finished: it gets the first-run content.
 bool seedWithoutOperator(Database& db, QString* error)
 {
@@ -389,15 +456,17 @@ bool ensure(Database& db, QString* error, const Progress& progress)
         if (present.contains(name) && !db.exec({QStringLiteral("DROP INDEX %1").arg(name), {}}, error))
             return false;
     }
-    // a file whose indexes were measured (ANALYZE) gets the measure of the new ones too: the query planner would
-    // otherwise take an unmeasured index for a very selective one and prefer it to a measured better one
-    const bool measured = present.contains(QStringLiteral("sqlite_stat1"));
     for (const QString& sql : std::as_const(indexes)) {
         if (!db.exec({db.dialect().indexDefinition(sql), {}}, error))
             return false;
-        if (measured && !db.exec({QStringLiteral("ANALYZE %1").arg(indexName.match(sql).captured(1)), {}}, error))
-            return false;
         stepDone();
+    }
+    const QStringList twins = existing ? twinIndexes(db, error, &ok) : QStringList();
+    if (!ok)
+        return false;
+    for (const QString& name : twins) {
+        if (!db.exec({QStringLiteral("DROP INDEX \"%1\"").arg(name), {}}, error))
+            return false;
     }
     for (const TextSearch::Index* ix : std::as_const(searches)) {
         if (!TextSearch::build(db, *ix, error))
@@ -428,6 +497,11 @@ bool ensure(Database& db, QString* error, const Progress& progress)
             stepDone();
     }
     if (!seedWithoutOperator(db, error))
+        return false;
+    // The planner measures the upgraded file (a sample of each index: a moment even on a large file). Unmeasured,
+    // it takes an index's first column for a selective one and may walk hundreds of batch rows sharing an expiry
+    // date where the stock name and batch number name two.
+    if (existing && !db.exec({QStringLiteral("ANALYZE"), {}}, error))
         return false;
     // the stamp is written with the work, so it is there exactly when the work is
     if (!db.exec({QStringLiteral("PRAGMA user_version = %1").arg(stamp()), {}}, error))

@@ -69,9 +69,12 @@ bool raiseStock(Database& db, StoreSide side, const QString& store, const Docume
                              line.expires};
     QVariantList increase{NumberText::round4(line.quantity)};
     increase += batch;
-    // the batch row a line goes into: same store, stock name, unit, prices, batch number and dates
+    // the batch row a line goes into: same store, stock name, unit, prices, batch number and dates. It is sought
+    // through the stock name and batch number, which name a handful of rows; the expiry date is compared as an
+    // expression (`|| ''`, the same test) so that no planner takes the expiry index instead, whose dates real
+    // stock shares by the hundred (month ends, a maker's year of lots)
     const QString sameBatch = QStringLiteral("%1 = ? and 名称 = ? and 单位 = ? and 批发价 = ? and 实进价 = ? and 零售价 = ?"
-                                             " and 批号 = ? and 生产期 = ? and 有效期 = ?")
+                                             " and 批号 = ? and 生产期 = ? and 有效期 || '' = ?")
                                   .arg(storeColumn);
     const int raised = db.changed(
         {QStringLiteral("update %1 set 结存 = round(结存 + ?, 4) where %2").arg(table, sameBatch), increase}, error);

@@ -1,6 +1,7 @@
 #include "queries/StockStatistics.h"
 
 #include "db/Database.h"
+#include "db/DocumentSums.h"
 #include "queries/QueryConditions.h"
 #include "ui/TotalsLine.h"
 
@@ -44,26 +45,44 @@ int handlerPickMode(const DocumentKind& kind)
 
 StatisticsRun build(const DocumentKind& kind, const StatisticsCriteria& criteria)
 {
-    // both statements read the same lines: the grid's rows are exactly the lines the totals add up
-    QString from = QStringLiteral(" from %1 a join %2 b on b.单据号 = a.单据号 where a.时间 between ? and ?")
-                       .arg(kind.headerTable(), kind.linesTable());
+    // The conditions on the documents, in two spellings of the period: the lines walk the documents in the order
+    // they were stored, testing each one's time (`|| ''` keeps the planner off the time index, whose order would
+    // make it sort a year of lines before showing the first), while the totals find the period's documents
+    // through that index.
+    QString where;
     QVariantList values{criteria.period.startText(), criteria.period.endText()};
-    QueryConditions::addExact(&from, &values, "a." + partyColumn(kind), criteria.party);
-    QueryConditions::addExact(&from, &values, "a." + kind.side.storeColumn(), criteria.store);
-    QueryConditions::addExact(&from, &values, QStringLiteral("a.经办人"), criteria.handler);
-    QueryConditions::addExact(&from, &values, QStringLiteral("a.操作员"), criteria.operatorName);
+    QueryConditions::addExact(&where, &values, "a." + partyColumn(kind), criteria.party);
+    QueryConditions::addExact(&where, &values, "a." + kind.side.storeColumn(), criteria.store);
+    QueryConditions::addExact(&where, &values, QStringLiteral("a.经办人"), criteria.handler);
+    QueryConditions::addExact(&where, &values, QStringLiteral("a.操作员"), criteria.operatorName);
+    const QString lines = QStringLiteral(" from %1 a join %2 b on b.单据号 = a.单据号 where ")
+                              .arg(kind.headerTable(), kind.linesTable());
+    QString drug;
+    QVariantList lineValues = values;
     if (criteria.drug.ticked) {
-        from += QStringLiteral(" and (b.名称 like ? escape '\\' or b.拼音码 like ? escape '\\'"
-                               " or b.五笔码 like ? escape '\\' or b.自编码 like ? escape '\\')");
+        drug = QStringLiteral(" and (b.名称 like ? escape '\\' or b.拼音码 like ? escape '\\'"
+                              " or b.五笔码 like ? escape '\\' or b.自编码 like ? escape '\\')");
         const QString pattern = containsPattern(criteria.drug.value.trimmed());
-        values << pattern << pattern << pattern << pattern;
+        lineValues << pattern << pattern << pattern << pattern;
     }
-    // the lines as the documents and their lines were stored
-    return {{QStringLiteral("select ") + lineColumns(kind) + from + QStringLiteral(" order by a.rowid, b.rowid"), values},
-            {QStringLiteral("select count(distinct b.单据号), sum(b.数量), sum(b.批发价 * b.数量),"
-                            " sum(b.实进价 * b.数量), sum(b.零售价 * b.数量)")
-                 + from,
-             values}};
+    // the lines as the documents and their lines were stored: both walks already come in that order
+    Statement list{QStringLiteral("select ") + lineColumns(kind) + lines + QStringLiteral("a.时间 || '' between ? and ?")
+                       + where + drug + QStringLiteral(" order by a.rowid, b.rowid"),
+                   lineValues};
+    // the totals add up exactly the lines listed: a drug's lines one by one, every line of a document through the
+    // sums kept per document (a document without lines has no sums row, as it has no line to list)
+    const QString sums = QStringLiteral(" sum(b.数量), sum(b.批发价 * b.数量), sum(b.实进价 * b.数量), sum(b.零售价 * b.数量)");
+    Statement totals = criteria.drug.ticked
+                           ? Statement{QStringLiteral("select count(distinct b.单据号),") + sums + lines
+                                           + QStringLiteral("a.时间 between ? and ?") + where + drug,
+                                       lineValues}
+                           : Statement{QStringLiteral("select count(*), sum(s.数量), sum(s.批发金额), sum(s.进价金额),"
+                                                      " sum(s.零售金额) from %1 a join %2 s on s.单据号 = a.单据号"
+                                                      " where a.时间 between ? and ?")
+                                               .arg(kind.headerTable(), DocumentSums::table(kind.linesTable()))
+                                           + where,
+                                       values};
+    return {list, totals};
 }
 
 bool readTotals(Database& db, const Statement& totals, StatisticsTotals* result, QString* error)

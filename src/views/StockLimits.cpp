@@ -38,10 +38,15 @@ StockQuery build(StoreSide side, LimitMode mode, const Statement& extra)
 {
     const QString from = joined(side);
     // only the drugs counted with a batch beyond the limit have their batches sought. The count filters the drugs
-    // and is no way in (`+b.id`): the rows keep the order of the walk they always had, so do the sums
-    const QString counted = QStringLiteral("+b.id in (select 药品ID from %1 where %2 > 0)")
-                                .arg(LimitCounts::table(side), mode == LimitMode::Overstock ? LimitCounts::aboveColumn()
-                                                                                           : LimitCounts::belowColumn());
+    // and is no way in (`+b.id`): the rows keep the order of the walk they always had, so do the sums. The whole
+    // list tests every drug against the counted ones gathered once; a search, which finds a few batches, looks up
+    // the count of each one's drug instead of gathering them all at every keystroke
+    const QString countColumn = mode == LimitMode::Overstock ? LimitCounts::aboveColumn() : LimitCounts::belowColumn();
+    const QString counted = extra.isEmpty()
+                                ? QStringLiteral("+b.id in (select 药品ID from %1 where %2 > 0)")
+                                      .arg(LimitCounts::table(side), countColumn)
+                                : QStringLiteral("exists (select 1 from %1 c where c.药品ID = b.id and c.%2 > 0)")
+                                      .arg(LimitCounts::table(side), countColumn);
     QString where = counted
                     + (mode == LimitMode::Overstock ? QStringLiteral(" and a.结存 > b.库存上限")
                                                     : QStringLiteral(" and a.结存 < b.库存下限"));

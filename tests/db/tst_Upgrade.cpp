@@ -37,6 +37,8 @@ private slots:
     void stampDecidesTheWorkOfAnOpening();
     void failedUpgradeLeavesTheFileAsItWas();
     void olderFileGetsTheLimitCountsOfItsStock();
+    void olderIndexesTheNewOnesCoverAreDropped_data();
+    void olderIndexesTheNewOnesCoverAreDropped();
 
 private:
     QTemporaryDir m_dir;
@@ -185,6 +187,49 @@ void TstUpgrade::failedUpgradeLeavesTheFileAsItWas()
     raw.close();
     raw = QSqlDatabase();
     QSqlDatabase::removeDatabase("raw");
+}
+
+void TstUpgrade::olderIndexesTheNewOnesCoverAreDropped_data()
+{
+    QTest::addColumn<QString>("index");
+    QTest::addColumn<bool>("kept");
+    // the same column as a newer index, or the first columns of one in their order: every search it served the
+    // newer one serves
+    QTest::newRow("document number") << "create index old_ix on yk_rkyp(单据号)" << false;
+    QTest::newRow("time") << "create index old_ix on yf_ck(时间)" << false;
+    QTest::newRow("name and batch") << "create index old_ix on yk_kcsub(名称, 批号)" << false;
+    QTest::newRow("unique number") << "create index old_ix on yk_rk(单据号)" << false;
+    // anything that says more, or orders otherwise, stays
+    QTest::newRow("another column first") << "create index old_ix on yk_kcsub(批号, 名称)" << true;
+    QTest::newRow("a column more") << "create index old_ix on yk_rkyp(单据号, 数量)" << true;
+    QTest::newRow("unique") << "create unique index old_ix on yk_kcsub(名称, 批号, id)" << true;
+    QTest::newRow("partial") << "create index old_ix on yk_rkyp(单据号) where 数量 > 0" << true;
+    QTest::newRow("another collation") << "create index old_ix on yk_rkyp(单据号 collate nocase)" << true;
+    QTest::newRow("descending") << "create index old_ix on yk_rk(时间 desc)" << true;
+    QTest::newRow("expression") << "create index old_ix on yk_rkyp(单据号 || '')" << true;
+    // beside a partial index of this version only: that one does not serve every search
+    QTest::newRow("beside a partial one") << "create index old_ix on yk_kcsub(有效期, id)" << true;
+}
+
+void TstUpgrade::olderIndexesTheNewOnesCoverAreDropped()
+{
+    QFETCH(QString, index);
+    QFETCH(bool, kept);
+    const QString path = m_dir.filePath(QStringLiteral("twins-%1.mdb").arg(QTest::currentDataTag()));
+    {
+        Database db{firstRunContent()};
+        QVERIFY(db.open(path, nullptr));
+        QVERIFY(db.exec({index, {}}));
+        QVERIFY(db.exec({"PRAGMA user_version = 0", {}}));
+    }
+    Database db{firstRunContent()};
+    QString error;
+    QVERIFY2(db.open(path, &error), qPrintable(error));
+    QCOMPARE(db.hasRows({"select 1 from sqlite_master where name = 'old_ix'", {}}), kept);
+    // the newer indexes all stand, and the planner has measured the file
+    for (const char* name : {"ix_yk_rkyp_djh", "ix_yk_kcsub_name", "ix_yk_rk_djh", "ix_yk_kcsub_expiry"})
+        QVERIFY2(db.hasRows({"select 1 from sqlite_master where name = ?", {name}}), name);
+    QVERIFY(db.hasRows({"select 1 from sqlite_stat1", {}}));
 }
 
 void TstUpgrade::olderFileGetsTheLimitCountsOfItsStock()

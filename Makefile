@@ -21,7 +21,7 @@ test: build
 SCALE ?= 1.0
 BENCH_DATA = $(abspath $(BUILD))/bench-data/hospital-$(SCALE).mdb
 
-.PHONY: bench bench-data bench-build
+.PHONY: bench bench-data bench-build bench-upgrade
 
 bench-build:
 	cmake -S . -B $(BUILD) -G Ninja
@@ -29,6 +29,10 @@ bench-build:
 
 bench-data: bench-build
 	$(BUILD)/bin/hospital_data $(BENCH_DATA) $(SCALE)
+
+# `make bench-upgrade` makes the upgraded file again from the older one after a change of the structure
+bench-upgrade: bench-build
+	$(BUILD)/bin/hospital_data --upgrade $(BENCH_DATA)
 
 bench: bench-build
 	test -f $(BENCH_DATA) || $(BUILD)/bin/hospital_data $(BENCH_DATA) $(SCALE)

@@ -815,12 +815,23 @@ bool makeHospitalDatabase(const QString& path, const HospitalScale& scale, Hospi
     // the file as a version without search indexes left it; the program's own opening then upgrades the copy
     const QString older = olderHospitalFile(path);
     QFile::remove(older);
-    if (!QFile::copy(path, older)) {
-        *error = QStringLiteral("cannot copy %1 to %2").arg(path, older);
+    if (!QFile::rename(path, older)) {
+        *error = QStringLiteral("cannot rename %1 to %2").arg(path, older);
         return false;
     }
     if (progress)
         progress(QStringLiteral("older file: %1").arg(older));
+    return upgradeHospitalDatabase(path, error, progress);
+}
+
+bool upgradeHospitalDatabase(const QString& path, QString* error, const std::function<void(const QString&)>& progress)
+{
+    const QString older = olderHospitalFile(path);
+    QFile::remove(path);
+    if (!QFile::copy(older, path)) {
+        *error = QStringLiteral("cannot copy %1 to %2").arg(older, path);
+        return false;
+    }
     Database db{firstRunContent()};
     if (!db.open(path, error))
         return false;

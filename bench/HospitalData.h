@@ -45,6 +45,8 @@ bool makeHospitalDatabase(const QString& path, const HospitalScale& scale, Hospi
                           const std::function<void(const QString&)>& progress = {});
 
 QString olderHospitalFile(const QString& path);
+// Makes `path` anew from its older file, upgraded by this build's opening (after a change of the structure).
+bool upgradeHospitalDatabase(const QString& path, QString* error, const std::function<void(const QString&)>& progress = {});
 
 // The hospital file the benchmarks run on: $YKYF_BENCH_DB when set (made by `make bench-data`), otherwise one
 // made once at $YKYF_BENCH_SCALE (default 0.01) in the system's temporary folder.

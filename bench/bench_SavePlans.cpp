@@ -64,10 +64,12 @@ QStringList planOf(sqlite3* db, const QString& sql)
     return lines;
 }
 
-// What a save must never do: walk a table (the small dictionaries aside) or seek a lot by its expiry date.
+// What a save must never do: walk a table (a search index's few settings aside) or seek a lot by its expiry date.
 QString faultOf(const QStringList& plan)
 {
     for (const QString& step : plan) {
+        if (step.endsWith(QLatin1String("_config")))
+            continue;
         if (step.contains(QLatin1String("_yxq")) || step.contains(QLatin1String("_expiry")))
             return QStringLiteral("seeks by the expiry date: ") + step;
         if (step.startsWith(QLatin1String("SCAN ")) && !step.contains(QLatin1String(" USING "))
@@ -87,14 +89,17 @@ void saveStatementPlans(benchmark::State& state)
     }
     QMap<QString, Walk> walks;
     for (auto _ : state) {
-        sqlite3_trace_v2(handle, SQLITE_TRACE_PROFILE, noteStatement, &walks);
         QString stored, error;
-        StockInDocument purchase(StoreSide::warehouse());
         QList<DocumentLine> lines = hospitalPurchase(db, 7, QStringLiteral("PLAN"));
         // half of them a second delivery of a lot already in stock
         const QList<QSqlRecord> lots = db.records({QStringLiteral("select * from yk_kcsub where 结存 > 0 order by id"
                                                                   " desc limit 50"),
                                                    {}});
+        const QList<QSqlRecord> issued = db.records({QStringLiteral("select * from yk_kcsub where 结存 >= 1 order by id"
+                                                                    " limit 100"),
+                                                     {}});
+        sqlite3_trace_v2(handle, SQLITE_TRACE_PROFILE, noteStatement, &walks);
+        StockInDocument purchase(StoreSide::warehouse());
         for (int i = 0; i < lots.size(); ++i) {
             const PickedBatch b = PickedBatch::fromRow(lots.at(i));
             DocumentLine& l = lines[i];
@@ -115,9 +120,7 @@ void saveStatementPlans(benchmark::State& state)
                            QStringLiteral("管理员"), Now, &stored, &error))
             state.SkipWithError(qPrintable(error));
         StockOutDocument issue(StoreSide::warehouse());
-        for (const QSqlRecord& row : db.records({QStringLiteral("select * from yk_kcsub where 结存 >= 1 order by id"
-                                                                " limit 100"),
-                                                 {}})) {
+        for (const QSqlRecord& row : issued) {
             StockOutEntry entry;
             entry.searchText = row.value(QStringLiteral("拼音码")).toString();
             entry.looseQuantity = QStringLiteral("1");

@@ -12,23 +12,10 @@
 
 namespace {
 
-// The hospital database with a payment ledger: one row per stock-in line, the last days' deliveries unpaid.
+// The hospital database; its payment ledger holds a row per warehouse stock-in line, the last two months' unpaid.
 Database& hospital()
 {
-    // paid 30 days after delivery, in the file's and the server's own date arithmetic
-    const auto ledger = [](const QString& paidDay) {
-        return Statement{
-            QStringLiteral("INSERT INTO jb_ghsfk(供货商, 名称, 实进价, 单位, 数量, 小计, 是否付款, 付款金额, 付款时间, 入库时间)"
-                           " SELECT r.供货单位, l.名称, l.实进价, l.单位, l.数量, l.实进价*l.数量,"
-                           " CASE WHEN r.时间 < ? THEN '是' ELSE '否' END,"
-                           " CASE WHEN r.时间 < ? THEN l.实进价*l.数量*0.95 END,"
-                           " CASE WHEN r.时间 < ? THEN %1||' 10:00:00' END, r.时间"
-                           " FROM yk_rkyp l JOIN yk_rk r ON r.单据号 = l.单据号")
-                .arg(paidDay),
-            {"2020-07-15", "2020-07-15", "2020-07-15"}};
-    };
-    return hospitalDatabase(ledger(QStringLiteral("date(r.时间, '+30 days')")),
-                            ledger(QStringLiteral("to_char(r.时间::timestamp + interval '30 days', 'YYYY-MM-DD')")));
+    return hospitalDatabase();
 }
 
 // Every row of a statement, as a grid that loads everything would read them.
@@ -164,8 +151,8 @@ BENCHMARK(unpaidLedgerPlain)->Unit(benchmark::kMillisecond);
 void paymentQuery(benchmark::State& state)
 {
     Database& db = hospital();
-    const Period month{QDateTime(QDate(2020, 4, 1), QTime(0, 0)), QDateTime(QDate(2020, 4, 30), QTime(23, 59, 59))};
-    const auto query = *SupplierPayments::query(QStringLiteral("是"), QStringLiteral("供货商7"), month);
+    const Period month{QDateTime(QDate(2026, 6, 1), QTime(0, 0)), QDateTime(QDate(2026, 6, 30), QTime(23, 59, 59))};
+    const auto query = *SupplierPayments::query(QStringLiteral("是"), QStringLiteral("华北医药有限公司"), month);
     for (auto _ : state) {
         QString text, error;
         benchmark::DoNotOptimize(SupplierPayments::readTotalText(db, query, &text, &error));

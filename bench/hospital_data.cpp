@@ -1,4 +1,5 @@
-// Makes the hospital database of the benchmarks: hospital_data <file> [scale]
+// Makes the hospital database of the benchmarks: hospital_data <file> [scale]; `hospital_data --upgrade <file>`
+// makes the upgraded file again from its older one (after a change of the structure)
 #include "HospitalData.h"
 
 #include <QCoreApplication>
@@ -10,7 +11,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
-        QTextStream(stderr) << "usage: hospital_data <file> [scale]\n";
+        QTextStream(stderr) << "usage: hospital_data <file> [scale] | hospital_data --upgrade <file>\n";
         return 2;
     }
     HospitalScale scale;
@@ -22,6 +23,14 @@ int main(int argc, char** argv)
     const auto say = [&](const QString& text) { out << QString::number(clock.elapsed() / 1000.0, 'f', 1) << " s  " << text << Qt::endl; };
     HospitalCounts counts;
     QString error;
+    // the upgraded file made again from the older one, which stays as it is
+    if (args.at(1) == QLatin1String("--upgrade") && args.size() > 2) {
+        if (!upgradeHospitalDatabase(args.at(2), &error, say)) {
+            QTextStream(stderr) << "hospital_data: " << error << '\n';
+            return 1;
+        }
+        return 0;
+    }
     if (!makeHospitalDatabase(args.at(1), scale, &counts, &error, say)) {
         QTextStream(stderr) << "hospital_data: " << error << '\n';
         return 1;

@@ -24,9 +24,11 @@ public:
     // How long a statement waits for another copy of the program that holds the file before it fails; on a
     // server, also how long a write waits for its turn behind another workstation's.
     static constexpr int BusyTimeoutMs = 30000;
-    // How much of the file a connection keeps in memory (KiB): a large hospital's database nears a gigabyte, and
-    // the pages a search, a view or a save reads again then come from memory rather than from the file.
-    static constexpr int PageCacheKib = 65536;
+    // How much of the file a connection keeps in memory (KiB): a large hospital's database passes a gigabyte, and
+    // the pages a search, a view or a save reads again then come from memory rather than from the file. The views
+    // and searches walk narrow indexes, so a share of the file serves them; the program as a whole stays within
+    // 100 MB with it.
+    static constexpr int PageCacheKib = 32768;
     // How many rows of each index the planner's measures read (ANALYZE samples beyond that).
     static constexpr int AnalysisRows = 1000;
 

@@ -65,10 +65,14 @@ StatisticsRun build(const DocumentKind& kind, const StatisticsCriteria& criteria
         const QString pattern = containsPattern(criteria.drug.value.trimmed());
         lineValues << pattern << pattern << pattern << pattern;
     }
-    // the lines as the documents and their lines were stored: both walks already come in that order
-    Statement list{QStringLiteral("select ") + lineColumns(kind) + lines + QStringLiteral("a.时间 || '' between ? and ?")
+    // the lines as the documents and their lines were stored: both walks already come in that order. The walk
+    // starts at the period's first stored document, which the time index names at once
+    Statement list{QStringLiteral("select ") + lineColumns(kind) + lines
+                       + QStringLiteral("a.rowid >= (select min(rowid) from %1 where 时间 between ? and ?)"
+                                        " and a.时间 || '' between ? and ?")
+                             .arg(kind.headerTable())
                        + where + drug + QStringLiteral(" order by a.rowid, b.rowid"),
-                   lineValues};
+                   QVariantList{criteria.period.startText(), criteria.period.endText()} + lineValues};
     // the totals add up exactly the lines listed: a drug's lines one by one, every line of a document through the
     // sums kept per document (a document without lines has no sums row, as it has no line to list)
     const QString sums = QStringLiteral(" sum(b.数量), sum(b.批发价 * b.数量), sum(b.实进价 * b.数量), sum(b.零售价 * b.数量)");

@@ -102,6 +102,11 @@ Statement Dialect::translate(const Statement& statement) const
         s.sql.replace(QStringLiteral("search.found"), key);
     }
 
+    // an index the file's planner is told to walk: the server's planner chooses its own
+    static const QRegularExpression indexedBy(QStringLiteral(R"( indexed by \w+)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    s.sql.remove(indexedBy);
+
     // `glob` with a pattern written out: the server matches the same with a regular expression
     static const QRegularExpression glob(QStringLiteral(R"(\bglob\s+'([^']*)')"),
                                          QRegularExpression::CaseInsensitiveOption);

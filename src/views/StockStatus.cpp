@@ -23,7 +23,12 @@ StockQuery build(StoreSide side, const QString& where, const QVariantList& value
 
 StockQuery opening(StoreSide side)
 {
-    return build(side, QStringLiteral("结存<>0"), {}, QStringLiteral(" order by id desc"));
+    StockQuery query = build(side, QStringLiteral("结存<>0"), {}, QStringLiteral(" order by id desc"));
+    // the totals of every batch in stock from the index of those alone, which carries what they sum: the planner
+    // would walk the whole table, or the name index for its narrow rows, not knowing how few rows hold stock
+    const QString inStock = QStringLiteral("%1 indexed by ix_%2").arg(side.table("kcsub"), side.table("kcsub_instock"));
+    query.totals.sql = TotalsColumns.arg(inStock) + QStringLiteral(" where 结存<>0");
+    return query;
 }
 
 std::optional<StockQuery> quickSearch(StoreSide side, const QString& text)

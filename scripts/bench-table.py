@@ -3,7 +3,8 @@
 program's own code path beside plain SQLite on the same file, in milliseconds, with their ratio.
 
 usage: bench-table.py <program folder> [scale]   (YKYF_BENCH_DB names the hospital database; the reports are kept
-in bench-results/ beside the program folder, and YKYF_BENCH_TABLE_ONLY=1 prints the table of the last run again)
+in bench-results-<scale>/ beside the program folder, YKYF_BENCH_TABLE_ONLY=1 prints the table of the last run again, and
+YKYF_BENCH_SKIP=bench_Trace,… leaves the named programs out)
 
 With YKYF_BENCH_SERVER naming the folder of a running scripts/pg-test-cluster, the program works on that database
 server (plain SQLite still on the file); the reports go to bench-results-server/, the programs that only concern
@@ -41,8 +42,9 @@ def run(folder, keep):
     programs = sorted(n for n in os.listdir(folder)
                       if n.startswith("bench_") and os.access(os.path.join(folder, n), os.X_OK))
     runs = []  # (program, report name, environment, suffix of its actions)
+    skipped = set(os.environ.get("YKYF_BENCH_SKIP", "").split(","))
     for name in programs:
-        if SERVER and name in FILE_ONLY:
+        if (SERVER and name in FILE_ONLY) or name in skipped:
             continue
         runs.append((name, name, {}, ""))
         if name in AFTER_UPGRADE and not SERVER:
@@ -110,7 +112,7 @@ def goal(action, ms, ratio):
 def main():
     folder = sys.argv[1]
     scale = sys.argv[2] if len(sys.argv) > 2 else "?"
-    keep = "bench-results-server" if SERVER else "bench-results"
+    keep = ("bench-results-server" if SERVER else "bench-results") + f"-{scale}"
     order, results, notes = run(folder, os.path.join(os.path.dirname(os.path.abspath(folder)), keep))
     print(f"\nHospital database at scale {scale} ({os.environ.get('YKYF_BENCH_DB', 'temporary file')})"
           + (", the program on a PostgreSQL server on this machine, plain SQLite on the file" if SERVER else "") + "\n")

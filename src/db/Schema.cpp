@@ -4,6 +4,7 @@
 #include "db/DocumentSums.h"
 #include "db/LimitCounts.h"
 #include "db/StockName.h"
+#include "db/InStockTotals.h"
 #include "db/StoreSide.h"
 #include "db/TextSearch.h"
 #include "db/Transaction.h"
@@ -262,7 +263,8 @@ int stamp()
         for (const QString& lines : DocumentSums::lineTables())
             hash.addData(DocumentSums::table(lines).toUtf8());
         for (const StoreSide side : {StoreSide::warehouse(), StoreSide::pharmacy()})
-            hash.addData((LimitCounts::table(side) + LimitCounts::countColumns().join(',')).toUtf8());
+            hash.addData((LimitCounts::table(side) + LimitCounts::countColumns().join(',') + InStockTotals::table(side))
+                             .toUtf8());
         const QByteArray digest = hash.result();
         const int number = int(qFromBigEndian<quint32>(digest.constData()) & 0x7fffffff);
         return number == 0 ? 1 : number;
@@ -375,7 +377,8 @@ bool ensureServer(Database& db, QString* error)
     }
     if (!TextSearch::ensureOnServer(db, error) || !DocumentSums::ensure(db, error))
         return false;
-    if (!seedWithoutOperator(db, error) || !roundStock(db, error) || !LimitCounts::ensure(db, error))
+    if (!seedWithoutOperator(db, error) || !roundStock(db, error) || !LimitCounts::ensure(db, error)
+        || !InStockTotals::ensure(db, error))
         return false;
     return tx.commit(error);
 }
@@ -441,9 +444,11 @@ bool ensure(Database& db, QString* error, const Progress& progress)
             ++sums;
     }
     const int limitCounts = int(LimitCounts::outdated(db).size());
+    const int stockTotals = int(InStockTotals::outdated(db).size());
     // a file from before the stamps may hold stock with the residue of unrounded sums; stamped files never do
     const bool rounding = existing && before == 0;
-    const int total = int(indexes.size() + searches.size() + grams.size()) + sums + (rounding ? 1 : 0) + limitCounts;
+    const int total = int(indexes.size() + searches.size() + grams.size()) + sums + (rounding ? 1 : 0) + limitCounts
+                      + stockTotals;
     const bool report = progress && existing && total > 0;
     int done = 0;
     if (report)
@@ -494,6 +499,13 @@ bool ensure(Database& db, QString* error, const Progress& progress)
         if (!LimitCounts::ensure(db, error))
             return false;
         for (int i = 0; i < limitCounts; ++i)
+            stepDone();
+    }
+    // after the rounding too: the totals add up the stock as it stays
+    if (stockTotals > 0) {
+        if (!InStockTotals::ensure(db, error))
+            return false;
+        for (int i = 0; i < stockTotals; ++i)
             stepDone();
     }
     if (!seedWithoutOperator(db, error))

@@ -1,6 +1,7 @@
 #include "views/StockStatus.h"
 
 #include "db/Database.h"
+#include "db/InStockTotals.h"
 #include "db/TextSearch.h"
 #include "ui/SearchText.h"
 
@@ -23,11 +24,9 @@ StockQuery build(StoreSide side, const QString& where, const QVariantList& value
 
 StockQuery opening(StoreSide side)
 {
+    // the totals of every batch in stock are kept as the stock changes: the opening reads them, not the stock
     StockQuery query = build(side, QStringLiteral("结存<>0"), {}, QStringLiteral(" order by id desc"));
-    // the totals of every batch in stock from the index of those alone, which carries what they sum: the planner
-    // would walk the whole table, or the name index for its narrow rows, not knowing how few rows hold stock
-    const QString inStock = QStringLiteral("%1 indexed by ix_%2").arg(side.table("kcsub"), side.table("kcsub_instock"));
-    query.totals.sql = TotalsColumns.arg(inStock) + QStringLiteral(" where 结存<>0");
+    query.totals = InStockTotals::opening(side);
     return query;
 }
 

@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <cmath>
 #include <memory>
@@ -880,6 +881,36 @@ QTemporaryDir& programFolder()
 QString hospitalDatabasePath()
 {
     return programFolder().filePath(QStringLiteral("d.mdb"));
+}
+
+QString plainOlderDatabasePath()
+{
+    static const QString path = [] {
+        const QString copy = programFolder().filePath(QStringLiteral("plain-older.mdb"));
+        const QString source = olderHospitalFile(hospitalDataFile());
+        if (!QFile::copy(source, copy))
+            qFatal("cannot copy the older hospital database %s", qPrintable(source));
+        // whatever upkeep the older file still carries (the limit counts its generator leaves in place) goes
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(copy.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            qFatal("cannot open %s", qPrintable(copy));
+        QByteArrayList drops;
+        sqlite3_exec(
+            db, "select 'drop trigger \"' || name || '\"' from sqlite_master where type = 'trigger'",
+            [](void* list, int, char** values, char**) {
+                static_cast<QByteArrayList*>(list)->append(values[0]);
+                return 0;
+            },
+            &drops, nullptr);
+        for (const QByteArray& drop : std::as_const(drops)) {
+            if (sqlite3_exec(db, drop.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+                qFatal("cannot %s: %s", drop.constData(), sqlite3_errmsg(db));
+        }
+        sqlite3_close(db);
+        ::sync(); // written out before anything is timed, as the program's copy is
+        return copy;
+    }();
+    return path;
 }
 
 namespace {

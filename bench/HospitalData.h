@@ -65,6 +65,10 @@ bool benchOnServer();
 Database& plainHospitalDatabase();
 // The path of that copy.
 QString hospitalDatabasePath();
+// A copy of the older hospital file of its own (made once, in the same program folder) for plain SQLite to write
+// to as a version without the program's upkeep would: the same rows, with no trigger of any kind, so its
+// statements pay for the tables and their indexes alone. Never opened through the program, which would upgrade it.
+QString plainOlderDatabasePath();
 
 // Runs a search and reads the first screen of its rows (the plain formulations).
 int firstScreen(Database& db, const Statement& search);

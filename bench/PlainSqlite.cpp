@@ -2,6 +2,7 @@
 
 #include "db/Database.h"
 
+#include <QSqlField>
 #include <QtGlobal>
 
 PlainSqlite::PlainSqlite(const QString& path)
@@ -87,6 +88,36 @@ int PlainSqlite::rows(const char* sql, const QVariantList& values, int limit)
     }
     sqlite3_reset(s);
     return n;
+}
+
+QList<QSqlRecord> PlainSqlite::records(const char* sql, const QVariantList& values)
+{
+    sqlite3_stmt* s = run(sql, values);
+    QList<QSqlRecord> list;
+    for (bool row = m_lastStep == SQLITE_ROW; row; row = next(s)) {
+        QSqlRecord r;
+        for (int c = 0; c < sqlite3_column_count(s); ++c) {
+            QVariant value;
+            switch (sqlite3_column_type(s, c)) {
+            case SQLITE_INTEGER:
+                value = qint64(sqlite3_column_int64(s, c));
+                break;
+            case SQLITE_FLOAT:
+                value = sqlite3_column_double(s, c);
+                break;
+            case SQLITE_NULL:
+                break;
+            default:
+                value = text(s, c);
+            }
+            QSqlField field(QString::fromUtf8(sqlite3_column_name(s, c)), value.metaType());
+            field.setValue(value);
+            r.append(field);
+        }
+        list << r;
+    }
+    sqlite3_reset(s);
+    return list;
 }
 
 void PlainSqlite::reset()

@@ -3,6 +3,7 @@
 // Plain SQLite beside the program: a connection of the C library itself on the same file, every statement
 // prepared once and reused. What the benchmarks set the program's own code paths against.
 
+#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -25,6 +26,8 @@ public:
     int change(const char* sql, const QVariantList& values = {});
     // Steps `sql` until `limit` rows (or all) are read; returns how many.
     int rows(const char* sql, const QVariantList& values = {}, int limit = 40);
+    // Every row of `sql` as records of its columns' names and values (what a benchmark reads before it times).
+    QList<QSqlRecord> records(const char* sql, const QVariantList& values = {});
     bool hasRow() const { return m_lastStep == SQLITE_ROW; }
     bool next(sqlite3_stmt* s);
     // Runs SQL text (begin, commit, …) after resetting every statement, so none holds a read lock past it.

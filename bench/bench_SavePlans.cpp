@@ -100,18 +100,8 @@ void saveStatementPlans(benchmark::State& state)
                                                      {}});
         sqlite3_trace_v2(handle, SQLITE_TRACE_PROFILE, noteStatement, &walks);
         StockInDocument purchase(StoreSide::warehouse());
-        for (int i = 0; i < lots.size(); ++i) {
-            const PickedBatch b = PickedBatch::fromRow(lots.at(i));
-            DocumentLine& l = lines[i];
-            l.stockName = b.stockName;
-            l.unit = b.unit;
-            l.wholesalePrice = b.wholesalePrice;
-            l.purchasePrice = b.purchasePrice;
-            l.retailPrice = b.retailPrice;
-            l.batch = b.batch;
-            l.produced = b.produced;
-            l.expires = b.expires;
-        }
+        for (int i = 0; i < lots.size(); ++i)
+            lines[i] = PickedBatch::fromRow(lots.at(i)).line(lines[i].quantity);
         for (const DocumentLine& l : std::as_const(lines))
             purchase.add(l);
         if (!purchase.save(db,

@@ -1,5 +1,7 @@
 // The saves of the stock documents and the next document number on the hospital database: the program's own
-// document classes beside plain SQLite running the same statements, each prepared once, on the same file.
+// document classes on the upgraded file beside plain SQLite running the same statements, each prepared once, on a
+// copy of the older file, which carries none of the program's upkeep (search indexes, short substrings, document
+// sums, limit counts): what a save costs the program over what the statements alone cost.
 #include "HospitalData.h"
 #include "PlainSqlite.h"
 #include "db/Database.h"
@@ -26,10 +28,21 @@ constexpr double Timed = 3.0;
 
 PlainSqlite& plain()
 {
-    static PlainSqlite p(hospitalDatabasePath());
+    static PlainSqlite p(plainOlderDatabasePath());
     return p;
 }
 
+// The next number of a document of `headerTable` on plain SQLite's file, as DocumentNumber::next() makes it.
+QString plainNextNumber(PlainSqlite& p, const char* headerTable)
+{
+    const QString day = DocumentNumber::datePart(Now.date());
+    const QByteArray sql = QStringLiteral("select max(单据号) from %1 where 单据号 >= ? and 单据号 < ?")
+                               .arg(QLatin1String(headerTable))
+                               .toUtf8();
+    const QString last = PlainSqlite::text(p.run(sql.constData(), {day + '-', day + '.'}), 0);
+    p.reset();
+    return day + '-' + QString::number(last.isEmpty() ? 10001 : last.mid(9, 5).toInt() + 1);
+}
 
 // The stock rule in plain SQL: the batch row of the same lot and prices takes the quantity, or a new row is made
 // with the catalogue's codes.
@@ -92,8 +105,8 @@ void saveStockIn100Lines_plain(benchmark::State& state)
         QStringLiteral("select 供货商 from jb_yp where %1 = ? order by id limit 1").arg(StockName::expression()).toUtf8();
     for (auto _ : state) {
         state.PauseTiming();
-        const QList<DocumentLine> lines = hospitalPurchase(db, round);
-        const QString number = DocumentNumber::next(db, QStringLiteral("yk_rk"), Now.date(), nullptr);
+        const QList<DocumentLine> lines = hospitalPurchase(db, round); // the catalogue is the same in both files
+        const QString number = plainNextNumber(p, "yk_rk");
         state.ResumeTiming();
         p.exec("begin immediate");
         p.run("select 1 from yk_rk where 单据号 = ?", {number});
@@ -120,10 +133,24 @@ void saveStockIn100Lines_plain(benchmark::State& state)
 BENCHMARK(saveStockIn100Lines_plain)->Unit(benchmark::kMillisecond)->MinWarmUpTime(WarmUp)->MinTime(Timed);
 
 // 100 warehouse batch rows in stock, a different run of them each round.
+const QString BatchesInStock = QStringLiteral("select * from yk_kcsub where 结存 >= 1 and id > ? order by id limit 100");
+const QString LastBatches = QStringLiteral("select max(id) - 2000 from yk_kcsub");
+
+int batchesFrom(int round, const QVariant& lastBatches)
+{
+    return (round * 997) % qMax(1, lastBatches.toInt());
+}
+
 QList<QSqlRecord> batchesInStock(Database& db, int round)
 {
-    return db.records({QStringLiteral("select * from yk_kcsub where 结存 >= 1 and id > ? order by id limit 100"),
-                       {(round * 997) % qMax(1, db.value({QStringLiteral("select max(id) - 2000 from yk_kcsub"), {}}).toInt())}});
+    return db.records({BatchesInStock, {batchesFrom(round, db.value({LastBatches, {}}))}});
+}
+
+// The same on plain SQLite's file, where its own issues took the stock.
+QList<QSqlRecord> batchesInStock(PlainSqlite& p, int round)
+{
+    const QVariant last = p.records(LastBatches.toUtf8().constData()).value(0).value(0);
+    return p.records(BatchesInStock.toUtf8().constData(), {batchesFrom(round, last)});
 }
 
 void saveIssueToPharmacy100Lines_program(benchmark::State& state)
@@ -153,16 +180,15 @@ BENCHMARK(saveIssueToPharmacy100Lines_program)->Unit(benchmark::kMillisecond)->M
 
 void saveIssueToPharmacy100Lines_plain(benchmark::State& state)
 {
-    Database& db = plainHospitalDatabase();
     PlainSqlite& p = plain();
     int round = 1;
     const QString time = Now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     for (auto _ : state) {
         state.PauseTiming();
         QList<PickedBatch> lines;
-        for (const QSqlRecord& row : batchesInStock(db, round))
+        for (const QSqlRecord& row : batchesInStock(p, round))
             lines << PickedBatch::fromRow(row);
-        const QString number = DocumentNumber::next(db, QStringLiteral("yk_ck"), Now.date(), nullptr);
+        const QString number = plainNextNumber(p, "yk_ck");
         state.ResumeTiming();
         p.exec("begin immediate");
         p.run("select 1 from yk_ck where 单据号 = ?", {number});
@@ -200,9 +226,11 @@ void saveIssueToPharmacy100Lines_plain(benchmark::State& state)
 BENCHMARK(saveIssueToPharmacy100Lines_plain)->Unit(benchmark::kMillisecond)->MinWarmUpTime(WarmUp)->MinTime(Timed);
 
 // Repricing one warehouse lot: every row of its name, number and dates, and the log row.
+const char* const LotsToReprice = "select * from yk_kcsub where 结存 > 0 order by id desc limit 200";
+
 QList<QSqlRecord> lotsToReprice(Database& db)
 {
-    return db.records({QStringLiteral("select * from yk_kcsub where 结存 > 0 order by id desc limit 200"), {}});
+    return db.records({QString::fromUtf8(LotsToReprice), {}});
 }
 
 void priceAdjustment_program(benchmark::State& state)
@@ -224,9 +252,8 @@ BENCHMARK(priceAdjustment_program)->Unit(benchmark::kMillisecond)->MinWarmUpTime
 
 void priceAdjustment_plain(benchmark::State& state)
 {
-    Database& db = plainHospitalDatabase();
     PlainSqlite& p = plain();
-    const QList<QSqlRecord> lots = lotsToReprice(db);
+    const QList<QSqlRecord> lots = p.records(LotsToReprice);
     const QString time = Now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     int round = 0;
     for (auto _ : state) {
@@ -255,7 +282,6 @@ BENCHMARK(nextDocumentNumber_program)->Unit(benchmark::kMillisecond);
 
 void nextDocumentNumber_plain(benchmark::State& state)
 {
-    plainHospitalDatabase();
     PlainSqlite& p = plain();
     for (auto _ : state) {
         sqlite3_stmt* s = p.run("select max(单据号) from yk_rk where 单据号 >= ? and 单据号 < ?",

@@ -33,24 +33,36 @@ QString removeLine(const QString& sums)
 }
 
 // On the file four triggers keep a line table's sums, each with its own condition.
-QStringList fileStatements(const QString& lines, const QString& sums)
+QList<Trigger> linesTriggers(const QString& lines, const QString& sums)
 {
     return {
+        {sums + QStringLiteral("_ai"),
+         QStringLiteral("create trigger if not exists %1_ai after insert on %2 when new.单据号 is not null begin %3 end")
+             .arg(sums, lines, addLine(sums))},
+        {sums + QStringLiteral("_ad"),
+         QStringLiteral("create trigger if not exists %1_ad after delete on %2 when old.单据号 is not null begin %3 end")
+             .arg(sums, lines, removeLine(sums))},
+        // the old line leaves its document's row and the new one joins its own
+        {sums + QStringLiteral("_au_old"),
+         QStringLiteral("create trigger if not exists %1_au_old after update of 单据号, 数量, 批发价, 实进价, 零售价 on %2"
+                        " when old.单据号 is not null begin %3 end")
+             .arg(sums, lines, removeLine(sums))},
+        {sums + QStringLiteral("_au_new"),
+         QStringLiteral("create trigger if not exists %1_au_new after update of 单据号, 数量, 批发价, 实进价, 零售价 on %2"
+                        " when new.单据号 is not null begin %3 end")
+             .arg(sums, lines, addLine(sums))},
+    };
+}
+
+QStringList fileStatements(const QString& lines, const QString& sums)
+{
+    QStringList statements{
         QStringLiteral("create table %1(单据号 TEXT PRIMARY KEY, 行数 INTEGER NOT NULL, 数量 REAL NOT NULL,"
                        " 批发金额 REAL NOT NULL, 进价金额 REAL NOT NULL, 零售金额 REAL NOT NULL)")
-            .arg(sums),
-        QStringLiteral("create trigger if not exists %1_ai after insert on %2 when new.单据号 is not null begin %3 end")
-            .arg(sums, lines, addLine(sums)),
-        QStringLiteral("create trigger if not exists %1_ad after delete on %2 when old.单据号 is not null begin %3 end")
-            .arg(sums, lines, removeLine(sums)),
-        // the old line leaves its document's row and the new one joins its own
-        QStringLiteral("create trigger if not exists %1_au_old after update of 单据号, 数量, 批发价, 实进价, 零售价 on %2"
-                       " when old.单据号 is not null begin %3 end")
-            .arg(sums, lines, removeLine(sums)),
-        QStringLiteral("create trigger if not exists %1_au_new after update of 单据号, 数量, 批发价, 实进价, 零售价 on %2"
-                       " when new.单据号 is not null begin %3 end")
-            .arg(sums, lines, addLine(sums)),
-    };
+            .arg(sums)};
+    for (const Trigger& t : linesTriggers(lines, sums))
+        statements << t.sql;
+    return statements;
 }
 
 // Fills a new sums table from the lines already stored.
@@ -89,6 +101,14 @@ const QStringList& lineTables()
     static const QStringList tables{QStringLiteral("yk_rkyp"), QStringLiteral("yf_rkyp"), QStringLiteral("yk_ckyp"),
                                     QStringLiteral("yf_ckyp")};
     return tables;
+}
+
+QList<Trigger> fileTriggers()
+{
+    QList<Trigger> list;
+    for (const QString& lines : lineTables())
+        list += linesTriggers(lines, table(lines));
+    return list;
 }
 
 bool ensure(Database& db, QString* error)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/Trigger.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +21,8 @@ inline QString table(const QString& lineTable)
     return lineTable + QStringLiteral("_sums");
 }
 
+// The triggers that keep the sums tables on the file.
+QList<Trigger> fileTriggers();
 // Creates the sums tables a file lacks, with their triggers, and fills a new one from its lines.
 bool ensure(Database& db, QString* error);
 

@@ -58,6 +58,22 @@ QString trigger(StoreSide side, const QString& kind)
     return table(side) + '_' + kind;
 }
 
+// On the file only a row in stock, before or after, moves the totals.
+QList<Trigger> fileTriggersOf(StoreSide side)
+{
+    const QString batches = side.table(QStringLiteral("kcsub"));
+    const QString leave = change(side, QStringLiteral("old"), '-');
+    const QString join = change(side, QStringLiteral("new"), '+');
+    const QString ai = trigger(side, QStringLiteral("ai")), ad = trigger(side, QStringLiteral("ad")),
+                  au = trigger(side, QStringLiteral("au"));
+    return {
+        {ai, QStringLiteral("create trigger %1 after insert on %2 when new.结存 <> 0 begin %3 end").arg(ai, batches, join)},
+        {ad, QStringLiteral("create trigger %1 after delete on %2 when old.结存 <> 0 begin %3 end").arg(ad, batches, leave)},
+        {au, QStringLiteral("create trigger %1 after update of %3 on %2 begin %4 %5 end")
+                 .arg(au, batches, watched(), leave, join)},
+    };
+}
+
 QStringList createStatements(const Dialect& dialect, StoreSide side)
 {
     QStringList declared;
@@ -88,18 +104,18 @@ QStringList createStatements(const Dialect& dialect, StoreSide side)
                                      " execute function %1()")
                           .arg(function, batches, watched());
     } else {
-        // only a row in stock, before or after, moves the totals
-        statements << QStringLiteral("create trigger %1 after insert on %2 when new.结存 <> 0 begin %3 end")
-                          .arg(trigger(side, QStringLiteral("ai")), batches, join)
-                   << QStringLiteral("create trigger %1 after delete on %2 when old.结存 <> 0 begin %3 end")
-                          .arg(trigger(side, QStringLiteral("ad")), batches, leave)
-                   << QStringLiteral("create trigger %1 after update of %3 on %2 begin %4 %5 end")
-                          .arg(trigger(side, QStringLiteral("au")), batches, watched(), leave, join);
+        for (const Trigger& t : fileTriggersOf(side))
+            statements << t.sql;
     }
     return statements;
 }
 
 } // namespace
+
+QList<Trigger> fileTriggers()
+{
+    return fileTriggersOf(StoreSide::warehouse()) + fileTriggersOf(StoreSide::pharmacy());
+}
 
 QList<StoreSide> outdated(Database& db)
 {

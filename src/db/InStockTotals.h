@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/StoreSide.h"
+#include "db/Trigger.h"
 
 #include <QList>
 #include <QString>
@@ -25,6 +26,9 @@ inline QString table(StoreSide side)
 QList<StoreSide> outdated(Database& db);
 // Makes the totals of outdated() with their triggers, summed from the batch rows.
 bool ensure(Database& db, QString* error);
+
+// The triggers that keep the totals on the file, of both stores.
+QList<Trigger> fileTriggers();
 
 // The row the stock status's totals line reads: count, 结存, and the amounts at 批发价, 实进价 and 零售价 of the
 // batches in stock, as sum() gives them (no figures when no batch holds stock).

@@ -40,19 +40,43 @@ QString eachCount(const QString& stock, const std::function<QString(const QStrin
     return terms.join(QStringLiteral(", "));
 }
 
+// The insert of `values` (each count's change, by catalogue row b) for the drugs of `where`, added to their counts.
+QString addToCounts(StoreSide side, const QString& values, const QString& where)
+{
+    const QString t = table(side);
+    const QString added = eachCount(QString(), [&t](const QString& column, const QString&) {
+        return QStringLiteral("%1 = %2.%1 + excluded.%1").arg(column, t);
+    });
+    return QStringLiteral("insert into %1(药品ID, %2) select b.id, %3 from jb_yp b where %4 on conflict(药品ID) do update"
+                          " set %5;")
+        .arg(t, countColumns().join(QStringLiteral(", ")), values, where, added);
+}
+
 // A batch row `row` (old or new) leaves (sign -) or joins (+) the counts of the drugs of its stock name. Only a
 // batch beyond a limit changes a count, so a batch within its limits costs one look into the catalogue.
 QString batchChange(StoreSide side, const QString& row, const QChar sign)
 {
-    const QString t = table(side);
     const QString stock = row + QStringLiteral(".结存");
     const QString flags = eachCount(stock, [sign](const QString&, const QString& flag) { return sign + flag; });
-    const QString added = eachCount(stock, [&t](const QString& column, const QString&) {
-        return QStringLiteral("%1 = %2.%1 + excluded.%1").arg(column, t);
-    });
-    return QStringLiteral("insert into %1(药品ID, %2) select b.id, %3 from jb_yp b where %4 = %5.名称"
-                          " and (%6 > b.库存上限 or %6 < b.库存下限) on conflict(药品ID) do update set %7;")
-        .arg(t, countColumns().join(QStringLiteral(", ")), flags, StockNameOfB, row, stock, added);
+    return addToCounts(side, flags,
+                       QStringLiteral("%1 = %2.名称 and (%3 > b.库存上限 or %3 < b.库存下限)").arg(StockNameOfB, row, stock));
+}
+
+// A batch row whose stock changes under the same stock name: the drugs of the name whose counts it moves between
+// take the difference, in one look into the catalogue; a stock that stays on the same side of the limits writes
+// nothing.
+QString batchStockChange(StoreSide side)
+{
+    QStringList differences, changed;
+    for (const Count& c : counts()) {
+        const QString difference = QStringLiteral("(case when %1 then 1 else 0 end) - (case when %2 then 1 else 0 end)")
+                                       .arg(c.condition.arg(QStringLiteral("new.结存")),
+                                            c.condition.arg(QStringLiteral("old.结存")));
+        differences << difference;
+        changed << difference + QStringLiteral(" <> 0");
+    }
+    return addToCounts(side, differences.join(QStringLiteral(", ")),
+                       QStringLiteral("%1 = new.名称 and (%2)").arg(StockNameOfB, changed.join(QStringLiteral(" or "))));
 }
 
 // The counts of the catalogue rows b that satisfy `drugs`, from their batches: one walk of each drug's batches.
@@ -90,39 +114,40 @@ QString createTable(const Dialect& dialect, StoreSide side)
     return QStringLiteral("create table %1(%2)").arg(table(side), columns.join(QStringLiteral(", ")));
 }
 
-struct FileTrigger
-{
-    QString name;
-    QString event;
-    QString body;
-};
-
-// On the file a batch row written leaves the counts of its old stock name and joins those of its new one; a
-// catalogue row written is counted anew.
-QList<FileTrigger> fileTriggers(StoreSide side)
+// On the file a batch row written leaves the counts of its old stock name and joins those of its new one (its
+// stock changed under the same name, the difference alone); a catalogue row written is counted anew.
+QList<Trigger> triggersOf(StoreSide side)
 {
     const QString t = table(side);
     const QString batches = side.table(QStringLiteral("kcsub"));
     const QString leave = batchChange(side, QStringLiteral("old"), '-');
     const QString join = batchChange(side, QStringLiteral("new"), '+');
-    return {
+    const QList<QStringList> triggers{
         {t + QStringLiteral("_batch_ai"), QStringLiteral("insert on ") + batches, join},
         {t + QStringLiteral("_batch_ad"), QStringLiteral("delete on ") + batches, leave},
-        {t + QStringLiteral("_batch_au"), QStringLiteral("update of %1 on %2").arg(BatchColumns, batches),
-         leave + join},
+        {t + QStringLiteral("_batch_au"),
+         QStringLiteral("update of %1 on %2 when old.名称 is new.名称 and old.结存 is not new.结存").arg(BatchColumns, batches),
+         batchStockChange(side)},
+        {t + QStringLiteral("_batch_au_name"),
+         QStringLiteral("update of %1 on %2 when old.名称 is not new.名称").arg(BatchColumns, batches), leave + join},
         {t + QStringLiteral("_drug_ai"), QStringLiteral("insert on jb_yp"), countDrug(side)},
         {t + QStringLiteral("_drug_ad"), QStringLiteral("delete on jb_yp"), forgetDrug(side)},
         {t + QStringLiteral("_drug_au"), QStringLiteral("update of %1 on jb_yp").arg(DrugColumns),
          forgetDrug(side) + countDrug(side)},
     };
+    QList<Trigger> list;
+    for (const QStringList& trigger : triggers) {
+        list.append({trigger[0], QStringLiteral("create trigger %1 after %2 begin %3 end")
+                                     .arg(trigger[0], trigger[1], trigger[2])});
+    }
+    return list;
 }
 
 QStringList fileStatements(const Dialect& dialect, StoreSide side)
 {
     QStringList statements{createTable(dialect, side)};
-    for (const FileTrigger& trigger : fileTriggers(side))
-        statements << QStringLiteral("create trigger %1 after %2 begin %3 end")
-                          .arg(trigger.name, trigger.event, trigger.body);
+    for (const Trigger& trigger : triggersOf(side))
+        statements << trigger.sql;
     return statements;
 }
 
@@ -162,7 +187,7 @@ QStringList dropStatements(const Dialect& dialect, StoreSide side)
         for (const QString& function : serverFunctions(side))
             statements << QStringLiteral("drop function if exists %1() cascade").arg(function);
     } else {
-        for (const FileTrigger& trigger : fileTriggers(side))
+        for (const Trigger& trigger : triggersOf(side))
             statements << QStringLiteral("drop trigger if exists %1").arg(trigger.name);
     }
     return statements << QStringLiteral("drop table if exists %1").arg(table(side));
@@ -176,6 +201,11 @@ QStringList countColumns()
     for (const Count& c : counts())
         columns << c.column;
     return columns;
+}
+
+QList<Trigger> fileTriggers()
+{
+    return triggersOf(StoreSide::warehouse()) + triggersOf(StoreSide::pharmacy());
 }
 
 QList<StoreSide> outdated(Database& db)

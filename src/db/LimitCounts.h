@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/StoreSide.h"
+#include "db/Trigger.h"
 
 #include <QList>
 #include <QString>
@@ -38,6 +39,8 @@ inline QString belowInStockColumn()
 // The count columns of a table of this version, in their order.
 QStringList countColumns();
 
+// The triggers that keep the counts of both stores on the file.
+QList<Trigger> fileTriggers();
 // The stores whose table is missing, or lacks a count of this version (made by an earlier one).
 QList<StoreSide> outdated(Database& db);
 // Makes the tables of outdated() anew, with their triggers, and fills them from the batches and the catalogue.

@@ -10,6 +10,7 @@
 #include "db/Transaction.h"
 
 #include <QCryptographicHash>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlRecord>
@@ -163,9 +164,10 @@ QStringList buildExtras()
       << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_jb_yp_stockname ON jb_yp(%1)").arg(StockName::expression())
       // the paid or unpaid rows with what the payment window's totals sum, in the order of the rows
       << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_jb_ghsfk_paid ON jb_ghsfk(是否付款, id, 数量, 实进价, 付款金额)")
+      // the payment query's period, of the unpaid rows by their booking and of the paid ones by their payment; its
+      // supplier, compared on the rows of the period, has no index of its own to keep up at every stock-in line
       << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_jb_ghsfk_rksj ON jb_ghsfk(入库时间)")
       << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_jb_ghsfk_fksj ON jb_ghsfk(付款时间)")
-      << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_jb_ghsfk_ghs ON jb_ghsfk(供货商)")
       << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_public_user_bh ON Public_User(bh)")
       // a box's code is stored once; its history is read by the code, a document's codes by its number, a batch's
       // codes in stock by the batch row, the codes of a period by the movements' time
@@ -182,7 +184,7 @@ QStringList buildExtras()
 // Indexes of earlier versions that those above replace: an opening that looks a file through drops them.
 QStringList buildRetired()
 {
-    QStringList names{QStringLiteral("ix_jb_ghsfk_sffk")};
+    QStringList names{QStringLiteral("ix_jb_ghsfk_sffk"), QStringLiteral("ix_jb_ghsfk_ghs")};
     for (const StoreSide side : {StoreSide::warehouse(), StoreSide::pharmacy()}) {
         const QString p = side.prefix();
         names << QStringLiteral("ix_%1kcsub_mc").arg(p) << QStringLiteral("ix_%1kcsub_pick").arg(p)
@@ -225,6 +227,34 @@ bool addMissingColumns(Database& db, const Table& table, QString* error)
     return true;
 }
 
+// The triggers of the search indexes, document sums and limit counts on the file.
+QList<Trigger> fileTriggers()
+{
+    return TextSearch::fileTriggers() + DocumentSums::fileTriggers() + LimitCounts::fileTriggers()
+           + InStockTotals::fileTriggers();
+}
+
+// A trigger an earlier version made with another text (or did not make) is made as this version makes it: its
+// upkeep table is there by now, and `create trigger if not exists` would keep the old text.
+bool replaceOutdatedTriggers(Database& db, QString* error)
+{
+    bool ok = false;
+    QHash<QString, QString> stored;
+    const QList<QSqlRecord> rows =
+        db.records({QStringLiteral("select name, sql from sqlite_master where type = 'trigger'"), {}}, error, &ok);
+    if (!ok)
+        return false;
+    for (const QSqlRecord& r : rows)
+        stored.insert(r.value(0).toString(), r.value(1).toString());
+    for (const Trigger& t : fileTriggers()) {
+        if (stored.value(t.name) == t.storedText())
+            continue;
+        if (!db.exec({QStringLiteral("drop trigger if exists %1").arg(t.name), {}}, error) || !db.exec({t.sql, {}}, error))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 const QList<Table>& tables()
@@ -247,8 +277,8 @@ const QStringList& retiredIndexes()
 
 int stamp()
 {
-    // the structure as this program makes it: a table, column, index, search index or sums table more or less
-    // gives another stamp, so a file stamped by another version is looked through once more
+    // the structure as this program makes it: a table, column, index, search index or sums table more or less, or
+    // a trigger of other text, gives another stamp, so a file stamped by another version is looked through once more
     static const int value = [] {
         QCryptographicHash hash(QCryptographicHash::Sha1);
         for (const Table& table : tables())
@@ -265,6 +295,8 @@ int stamp()
         for (const StoreSide side : {StoreSide::warehouse(), StoreSide::pharmacy()})
             hash.addData((LimitCounts::table(side) + LimitCounts::countColumns().join(',') + InStockTotals::table(side))
                              .toUtf8());
+        for (const Trigger& t : fileTriggers())
+            hash.addData(t.sql.toUtf8());
         const QByteArray digest = hash.result();
         const int number = int(qFromBigEndian<quint32>(digest.constData()) & 0x7fffffff);
         return number == 0 ? 1 : number;
@@ -508,7 +540,7 @@ bool ensure(Database& db, QString* error, const Progress& progress)
         for (int i = 0; i < stockTotals; ++i)
             stepDone();
     }
-    if (!seedWithoutOperator(db, error))
+    if (!replaceOutdatedTriggers(db, error) || !seedWithoutOperator(db, error))
         return false;
     // The planner measures the upgraded file (a sample of each index: a moment even on a large file). Unmeasured,
     // it takes an index's first column for a selective one and may walk hundreds of batch rows sharing an expiry

@@ -29,13 +29,15 @@ const QStringList& extras();
 const QStringList& retiredIndexes();
 
 // The stamp of the structure this program makes (tables, columns, indexes, search indexes, sums and limit count
-// tables), kept in the file's user_version once it has all of it; 0 marks a file from before the stamps.
+// tables, the triggers that keep them), kept in the file's user_version once it has all of it; 0 marks a file from
+// before the stamps.
 int stamp();
 
 // Opens the way into a file: a file stamped with stamp() is taken as it is. Any other file gets what is missing
 // (tables, columns, indexes, search indexes, document sums, limit counts, the rounding of an unstamped file's
-// stock) and the stamp, in one transaction, so an opening cut short leaves the file as it was; a file without any
-// operator (a new file, or one whose first start was cut short) also gets the first-run content.
+// stock), this version's triggers in place of those an earlier one made with other texts, and the stamp, in one
+// transaction, so an opening cut short leaves the file as it was; a file without any operator (a new file, or one
+// whose first start was cut short) also gets the first-run content.
 bool ensure(Database& db, QString* error, const Progress& progress = {});
 bool seedFirstRun(Database& db, QString* error);
 // Stock is kept to 4 decimal places: rounds batch rows that still carry the residue of unrounded sums.

@@ -107,39 +107,117 @@ bool ensurePositions(Database& db, QString* error)
                       error);
 }
 
+// The texts of a batch written that no other batch of its name in its store holds in the same column, with its
+// stock name, looked for through the batch search's index, which carries every compared text but the barcode.
+QString unheldTexts(const Index& ix)
+{
+    const QString store = StoreSide::ofTable(ix.table).storeColumn();
+    QStringList texts;
+    for (const QString& c : ix.columns) {
+        texts << QStringLiteral("select new.名称 as k, cast(new.\"%1\" as text) as t where not exists (select 1"
+                                " from %2 o where o.%3 || '' = new.%3 || '' and o.名称 = new.名称 and o.%4 <> new.%4"
+                                " and o.\"%1\" is new.\"%1\")")
+                     .arg(c, ix.table, store, ix.key);
+    }
+    return texts.join(QStringLiteral(" union all "));
+}
+
+// Whether another batch of the name of a batch written, in its store, holds all its texts: one look, in the same
+// index, for a batch of a drug the store holds already, whose texts are the catalogue's as its other batches' are.
+QString textsHeldElsewhere(const Index& ix)
+{
+    const QString store = StoreSide::ofTable(ix.table).storeColumn();
+    QStringList same;
+    for (const QString& c : ix.columns)
+        same << QStringLiteral("o.\"%1\" is new.\"%1\"").arg(c);
+    return QStringLiteral("exists (select 1 from %1 o where o.%2 || '' = new.%2 || '' and o.名称 = new.名称"
+                          " and o.%3 <> new.%3 and %4)")
+        .arg(ix.table, store, ix.key, same.join(QStringLiteral(" and ")));
+}
+
 // The short substrings of a batch table by stock name. Only ASCII ones: the batch searches take codes alone. A
 // text another batch of its name already holds adds nothing (that one's substrings are there), and none is taken
 // away when a batch goes or changes: a name found through a substring its batches no longer hold costs one look,
 // the search's own conditions deciding.
+QList<Trigger> nameGramTriggers(const Index& ix)
+{
+    const QString grams = gramsTable(ix);
+    // a batch whose texts another batch of its name holds adds nothing; any other adds the substrings of those of
+    // its texts no such batch holds in the same column
+    const QString insertNew = QStringLiteral("when not %4 begin insert or ignore into %1(gram, 名称) select gram, k"
+                                             " from (%2) where %3; end")
+                                  .arg(grams, gramsOf(unheldTexts(ix)), AsciiGram, textsHeldElsewhere(ix));
+    return {
+        {grams + QStringLiteral("_ai"),
+         QStringLiteral("create trigger %1_ai after insert on %2 %3").arg(grams, ix.table, insertNew)},
+        {grams + QStringLiteral("_au"), QStringLiteral("create trigger %1_au after update of %3 on %2 %4")
+                                            .arg(grams, ix.table, quotedList(ix.columns), insertNew)},
+    };
+}
+
 bool buildNameGrams(Database& db, const Index& ix, QString* error)
 {
     const QString grams = gramsTable(ix);
-    const QString& ascii = AsciiGram;
-    // a text of a batch written adds its substrings unless another batch of its name in its store holds it in the
-    // same column, looked for through the batch search's index, which carries every compared text but the barcode
-    const QString store = StoreSide::ofTable(ix.table).storeColumn();
-    QStringList newTexts;
-    for (const QString& c : ix.columns) {
-        newTexts << QStringLiteral("select new.名称 as k, cast(new.\"%1\" as text) as t where not exists (select 1"
-                                   " from %2 o where o.%3 || '' = new.%3 || '' and o.名称 = new.名称 and o.%4 <> new.%4"
-                                   " and o.\"%1\" is new.\"%1\")")
-                        .arg(c, ix.table, store, ix.key);
-    }
-    const QString insertNew = QStringLiteral("insert or ignore into %1(gram, 名称) select gram, k from (%2) where %3;")
-                                  .arg(grams, gramsOf(newTexts.join(QStringLiteral(" union all "))), ascii);
     QStringList tableTexts;
     for (const QString& c : ix.columns)
         tableTexts << QStringLiteral("select 名称 as k, cast(\"%1\" as text) as t from %2").arg(c, ix.table);
-    return execAll(db, {
+    QStringList statements{
         QStringLiteral("create table %1(gram text not null, 名称 text not null, primary key(gram, 名称)) without rowid")
-            .arg(grams),
-        QStringLiteral("create trigger %1_ai after insert on %2 begin %3 end").arg(grams, ix.table, insertNew),
-        QStringLiteral("create trigger %1_au after update of %3 on %2 begin %4 end")
-            .arg(grams, ix.table, quotedList(ix.columns), insertNew),
-        // each name's distinct texts once
-        QStringLiteral("insert or ignore into %1(gram, 名称) select gram, k from (%2) where %3")
-            .arg(grams, gramsOf(tableTexts.join(QStringLiteral(" union "))), ascii),
-    }, error);
+            .arg(grams)};
+    for (const Trigger& t : nameGramTriggers(ix))
+        statements << t.sql;
+    // each name's distinct texts once
+    statements << QStringLiteral("insert or ignore into %1(gram, 名称) select gram, k from (%2) where %3")
+                      .arg(grams, gramsOf(tableTexts.join(QStringLiteral(" union "))), AsciiGram);
+    return execAll(db, statements, error);
+}
+
+// The triggers that keep the index of `ix` in step with its table.
+QList<Trigger> indexTriggers(const Index& ix)
+{
+    const QString columns = quotedList(ix.columns);
+    const QString newValues = quotedList(ix.columns, QStringLiteral("new."));
+    const QString oldValues = quotedList(ix.columns, QStringLiteral("old."));
+    return {
+        {ix.index + QStringLiteral("_ai"), QStringLiteral("create trigger %1_ai after insert on %2 begin"
+                                                          " insert into %1(rowid, %3) values(new.%5, %4); end")
+                                               .arg(ix.index, ix.table, columns, newValues, ix.key)},
+        {ix.index + QStringLiteral("_ad"),
+         QStringLiteral("create trigger %1_ad after delete on %2 begin"
+                        " insert into %1(%1, rowid, %3) values('delete', old.%5, %4); end")
+             .arg(ix.index, ix.table, columns, oldValues, ix.key)},
+        // only a change of a searched column touches the index; stock changes do not
+        {ix.index + QStringLiteral("_au"), QStringLiteral("create trigger %1_au after update of %3 on %2 begin"
+                                                          " insert into %1(%1, rowid, %3) values('delete', old.%6, %4);"
+                                                          " insert into %1(rowid, %3) values(new.%6, %5); end")
+                                               .arg(ix.index, ix.table, columns, oldValues, newValues, ix.key)},
+    };
+}
+
+// The triggers that keep the short substrings of `ix` row by row.
+QList<Trigger> rowGramTriggers(const Index& ix)
+{
+    const QString grams = gramsTable(ix);
+    const QString deleteOld =
+        QStringLiteral("delete from %1 where id = old.%2 and gram in (select gram from (%3));")
+            .arg(grams, ix.key, gramsOf(rowTexts(ix, QStringLiteral("old."))));
+    const QString only = ix.asciiGrams ? QStringLiteral(" where ") + AsciiGram : QString();
+    const QString insertNew = QStringLiteral("insert or ignore into %1(gram, id) select gram, k from (%2)%3;")
+                                  .arg(grams, gramsOf(rowTexts(ix, QStringLiteral("new."))), only);
+    return {
+        {grams + QStringLiteral("_ai"),
+         QStringLiteral("create trigger %1_ai after insert on %2 begin %3 end").arg(grams, ix.table, insertNew)},
+        {grams + QStringLiteral("_ad"),
+         QStringLiteral("create trigger %1_ad after delete on %2 begin %3 end").arg(grams, ix.table, deleteOld)},
+        // only a change of a searched column touches the grams
+        {grams + QStringLiteral("_au"), QStringLiteral("create trigger %1_au after update of %3 on %2 begin %4 %5 end")
+                                            .arg(grams, ix.table, quotedList(ix.columns), deleteOld, insertNew)},
+    };
+}
+
+QList<Trigger> gramTriggers(const Index& ix)
+{
+    return ix.byStockName ? nameGramTriggers(ix) : rowGramTriggers(ix);
 }
 
 } // namespace
@@ -159,25 +237,25 @@ const Index* indexOf(const QString& table)
     return nullptr;
 }
 
+QList<Trigger> fileTriggers()
+{
+    QList<Trigger> list;
+    for (const Index& ix : indexes()) {
+        list += indexTriggers(ix);
+        if (ix.grams)
+            list += gramTriggers(ix);
+    }
+    return list;
+}
+
 bool build(Database& db, const Index& ix, QString* error)
 {
-    const QString columns = quotedList(ix.columns);
-    const QString newValues = quotedList(ix.columns, QStringLiteral("new."));
-    const QString oldValues = quotedList(ix.columns, QStringLiteral("old."));
-    return execAll(db, {
+    QStringList statements{
         QStringLiteral("create virtual table %1 using fts5(%2, content='%3', content_rowid='%4', tokenize='trigram')")
-            .arg(ix.index, columns, ix.table, ix.key),
-        QStringLiteral("create trigger %1_ai after insert on %2 begin"
-                       " insert into %1(rowid, %3) values(new.%5, %4); end")
-            .arg(ix.index, ix.table, columns, newValues, ix.key),
-        QStringLiteral("create trigger %1_ad after delete on %2 begin"
-                       " insert into %1(%1, rowid, %3) values('delete', old.%5, %4); end")
-            .arg(ix.index, ix.table, columns, oldValues, ix.key),
-        // only a change of a searched column touches the index; stock changes do not
-        QStringLiteral("create trigger %1_au after update of %3 on %2 begin"
-                       " insert into %1(%1, rowid, %3) values('delete', old.%6, %4);"
-                       " insert into %1(rowid, %3) values(new.%6, %5); end")
-            .arg(ix.index, ix.table, columns, oldValues, newValues, ix.key),
+            .arg(ix.index, quotedList(ix.columns), ix.table, ix.key)};
+    for (const Trigger& t : indexTriggers(ix))
+        statements << t.sql;
+    return execAll(db, statements + QStringList{
         QStringLiteral("insert into %1(%1) values('rebuild')").arg(ix.index),
         // a rebuild leaves the index in many segments, and every later write would pay for merging them:
         // merged into one now, saves cost the same from the first one on
@@ -200,23 +278,15 @@ bool buildGrams(Database& db, const Index& ix, QString* error)
     QStringList tableTexts;
     for (const QString& c : ix.columns)
         tableTexts << QStringLiteral("select %1 as k, cast(\"%2\" as text) as t from %3").arg(ix.key, c, ix.table);
-    const QString deleteOld =
-        QStringLiteral("delete from %1 where id = old.%2 and gram in (select gram from (%3));")
-            .arg(grams, ix.key, gramsOf(rowTexts(ix, QStringLiteral("old."))));
     const QString only = ix.asciiGrams ? QStringLiteral(" where ") + AsciiGram : QString();
-    const QString insertNew = QStringLiteral("insert or ignore into %1(gram, id) select gram, k from (%2)%3;")
-                                  .arg(grams, gramsOf(rowTexts(ix, QStringLiteral("new."))), only);
-    return execAll(db, {
+    QStringList statements{
         QStringLiteral("create table %1(gram text not null, id integer not null, primary key(gram, id)) without rowid")
-            .arg(grams),
-        QStringLiteral("create trigger %1_ai after insert on %2 begin %3 end").arg(grams, ix.table, insertNew),
-        QStringLiteral("create trigger %1_ad after delete on %2 begin %3 end").arg(grams, ix.table, deleteOld),
-        // only a change of a searched column touches the grams
-        QStringLiteral("create trigger %1_au after update of %3 on %2 begin %4 %5 end")
-            .arg(grams, ix.table, quotedList(ix.columns), deleteOld, insertNew),
-        QStringLiteral("insert or ignore into %1(gram, id) select gram, k from (%2)%3")
-            .arg(grams, gramsOf(tableTexts.join(QStringLiteral(" union all "))), only),
-    }, error);
+            .arg(grams)};
+    for (const Trigger& t : rowGramTriggers(ix))
+        statements << t.sql;
+    statements << QStringLiteral("insert or ignore into %1(gram, id) select gram, k from (%2)%3")
+                      .arg(grams, gramsOf(tableTexts.join(QStringLiteral(" union all "))), only);
+    return execAll(db, statements, error);
 }
 
 Statement narrowed(const Statement& condition, const QString& table, const QStringList& columns, const QString& text,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/Statement.h"
+#include "db/Trigger.h"
 
 #include <QStringList>
 
@@ -36,6 +37,8 @@ struct Index
 const QList<Index>& indexes();
 const Index* indexOf(const QString& table);
 
+// The triggers that keep the indexes and the tables of short substrings in step with their tables, on the file.
+QList<Trigger> fileTriggers();
 // Creates one index with its triggers, fills it from its table and merges it into one compact segment.
 bool build(Database& db, const Index& index, QString* error);
 // The table of an index's short substrings: (gram, id) for every distinct substring of one or two characters of a

@@ -77,7 +77,11 @@ void TstLimitCounts::countsFollowEveryChangeOfBatchesAndCatalogue()
     // each step changes what some drug counts; after each the kept counts are those worked out anew
     const QList<Statement> steps{
         {QStringLiteral("update %1 set 结存 = 120 where id = ?").arg(batches), {within}}, // above
+        {QStringLiteral("update %1 set 结存 = 150 where id = ?").arg(batches), {within}}, // and still above
+        {QStringLiteral("update %1 set 结存 = 结存 where id = ?").arg(batches), {within}}, // the stock as it was
         {QStringLiteral("insert into %1(名称, 结存) values(?, 5)").arg(batches), {nameA}}, // and below
+        {QStringLiteral("update %1 set 结存 = 3 where 结存 = 5").arg(batches), {}}, // still below, still in stock
+        {QStringLiteral("update %1 set 结存 = 5 where 结存 = 3").arg(batches), {}},
         // a used-up batch is short without holding stock; a negative stock holds some
         {QStringLiteral("insert into %1(名称, 结存) values(?, 0)").arg(batches), {nameA}},
         {QStringLiteral("update %1 set 结存 = -2 where 结存 = 0").arg(batches), {}},
@@ -94,9 +98,14 @@ void TstLimitCounts::countsFollowEveryChangeOfBatchesAndCatalogue()
         {QStringLiteral("insert into jb_yp(名称, 规格, 产地, 库存上限, 库存下限) select 名称, 规格, 产地, 80, 0"
                         " from jb_yp where id = ?"),
          {b}},
+        {QStringLiteral("update %1 set 结存 = 结存 - 96 where 名称 = ?").arg(batches), {nameB}}, // both drugs' batches
         {QStringLiteral("update jb_yp set 规格 = '10ml' where id = ?"), {b}}, // renamed: its batches are no longer its own
         {QStringLiteral("update jb_yp set 规格 = (select 规格 from jb_yp where id = ?) where id = ?"), {a, b}},
         {QStringLiteral("insert into %1(名称, 结存) values(?, null)").arg(batches), {nameA}},
+        {QStringLiteral("update %1 set 结存 = 2 where 结存 is null").arg(batches), {}},
+        {QStringLiteral("update %1 set 结存 = null where 结存 = 2").arg(batches), {}},
+        // another name and another stock at once
+        {QStringLiteral("update %1 set 名称 = ?, 结存 = 300 where 结存 is null").arg(batches), {nameB}},
         {QStringLiteral("delete from %1 where id = ?").arg(batches), {within}},
         {QStringLiteral("delete from jb_yp where id = ?"), {a}},
         {QStringLiteral("delete from %1").arg(batches), {}},

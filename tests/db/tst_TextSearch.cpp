@@ -1,3 +1,4 @@
+#include "db/StoreSide.h"
 #include "db/TextSearch.h"
 #include "masterdata/FirstRunContent.h"
 #include "support/TestProgram.h"
@@ -72,6 +73,8 @@ private slots:
     void narrowedSearchFindsExactlyWhatLikeFinds();
     void indexFollowsInsertsUpdatesAndDeletes_data();
     void indexFollowsInsertsUpdatesAndDeletes();
+    void shortBatchSearchesFollowEveryWrite_data();
+    void shortBatchSearchesFollowEveryWrite();
     void existingFileGetsItsIndexFilled();
 };
 
@@ -216,6 +219,71 @@ void TstTextSearch::indexFollowsInsertsUpdatesAndDeletes()
         QVERIFY(TextSearch::buildGrams(db, ix, nullptr));
         QCOMPARE(kept, texts(db, all));
         QVERIFY(kept.contains("xx " + added));
+    }
+}
+
+void TstTextSearch::shortBatchSearchesFollowEveryWrite_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::newRow("warehouse batches") << "yk_kcsub";
+    QTest::newRow("pharmacy batches") << "yf_kcsub";
+}
+
+// A search of one or two letters reads the batches of the names whose short substrings hold them: after each write
+// it finds exactly the batches a walk of the table finds, whether the batch written shares its texts with another
+// of its name or not.
+void TstTextSearch::shortBatchSearchesFollowEveryWrite()
+{
+    SKIP_ON_SERVER("the file keeps its own substrings by stock name; the server indexes the columns themselves");
+    QFETCH(QString, table);
+    TestProgram program;
+    Database& db = program.db;
+    const TextSearch::Index& ix = *TextSearch::indexOf(table);
+    const QString store = StoreSide::ofTable(table).storeColumn();
+    const QString insert = QStringLiteral("insert into %1(%2, 批号, %3) values(?, ?, %4)")
+                               .arg(table, store, ix.columns.join(", "), QStringList(ix.columns.size(), "?").join(", "));
+    // the texts of a batch, in the index's columns, with its stock name in place of 名称
+    const auto texts = [&ix](const QString& name, const QVariantMap& other) {
+        const QVariantMap catalogue{{"拼音码", "AMX"}, {"五笔码", "BAS"},       {"自编码", "A01"}, {"条形码", "6901"},
+                                    {"供货商", "GY"},   {"药品编号", "10001"}, {"药品类别", "KS"}};
+        QVariantList values;
+        for (const QString& c : ix.columns)
+            values << (c == "名称" ? QVariant(name) : other.value(c, catalogue.value(c)));
+        return values;
+    };
+    const QString update = QStringLiteral("update %1 set %2 = ? where 批号 = ?").arg(table);
+    const QVariant none{QMetaType::fromType<QString>()};
+    const QList<Statement> steps{
+        {insert, QVariantList{"库1", "L1"} + texts("甲药", {})}, // the name's first batch
+        {insert, QVariantList{"库1", "L2"} + texts("甲药", {})}, // the texts of L1 again
+        {insert, QVariantList{"库1", "L8"} + texts("甲药", {{"条形码", "88"}})}, // all but the barcode
+        {insert, QVariantList{"库1", "L3"} + texts("甲药", {{"拼音码", "QZX"}})}, // one text of its own
+        {insert, QVariantList{"库2", "L4"} + texts("甲药", {{"药品类别", "KJ"}})}, // in another store
+        {insert, QVariantList{"库1", "L5"} + texts("乙药", {})}, // another name with the same texts
+        {insert, QVariantList{"库1", "L6"} + texts("甲药", {{"拼音码", none}, {"五笔码", none}, {"自编码", none}})},
+        {update.arg("自编码"), {"WV", "L2"}}, // a searched column changed
+        {update.arg("结存"), {3, "L1"}},     // and one the search leaves alone
+        {update.arg("名称"), {"丙药", "L3"}},  // a batch that takes another name
+        {QStringLiteral("delete from %1 where 批号 = ?").arg(table), {"L1"}},
+        {update.arg("拼音码"), {none, "L5"}},
+        {insert, QVariantList{"库1", "L7"} + texts("丙药", {})}, // a text L3 under this name does not hold
+        {update.arg("条形码"), {"77", "L7"}},
+    };
+    const QStringList searched{"a", "AM", "mx", "q", "qz", "zx", "w", "wv", "01", "69", "77", "88", "kj", "j", "gy", "x", "1"};
+    QStringList likes;
+    for (const QString& c : ix.columns)
+        likes << c + " like ? escape '\\'";
+    const QString where = " where (" + likes.join(" or ") + ") order by " + table + ".id";
+    for (int i = 0; i < steps.size(); ++i) {
+        QVERIFY2(db.exec(steps[i]), qPrintable(steps[i].sql));
+        for (const QString& text : searched) {
+            const QVariantList patterns(ix.columns.size(), containsPattern(text));
+            const TextSearch::Source names = TextSearch::byStockName(table, text);
+            QVERIFY(names.from != table);
+            const QList<qint64> walked = ids(db, {"select id from " + table + where, patterns});
+            const QList<qint64> found = ids(db, {"select " + table + ".id from " + names.from + where, names.values + patterns});
+            QVERIFY2(found == walked, qPrintable(QStringLiteral("step %1, \"%2\"").arg(i).arg(text)));
+        }
     }
 }
 

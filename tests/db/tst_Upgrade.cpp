@@ -39,6 +39,8 @@ private slots:
     void olderFileGetsTheLimitCountsOfItsStock();
     void olderIndexesTheNewOnesCoverAreDropped_data();
     void olderIndexesTheNewOnesCoverAreDropped();
+    void triggersOfAnEarlierVersionAreReplaced_data();
+    void triggersOfAnEarlierVersionAreReplaced();
 
 private:
     QTemporaryDir m_dir;
@@ -274,6 +276,53 @@ void TstUpgrade::olderFileGetsTheLimitCountsOfItsStock()
         QVERIFY(db.exec({QStringLiteral("update %1 set 结存 = 200 where 批号 = 'within'").arg(side.table("kcsub")), {}}));
         QCOMPARE(listed(side, LimitMode::Overstock), (QStringList{"high", "within"}));
     }
+}
+
+void TstUpgrade::triggersOfAnEarlierVersionAreReplaced_data()
+{
+    QTest::addColumn<QStringList>("earlier"); // what an earlier version left in place of this version's triggers
+    QTest::newRow("a count trigger of another text")
+        << QStringList{"drop trigger yk_kcsub_limits_batch_au",
+                       "create trigger yk_kcsub_limits_batch_au after update of 名称, 结存 on yk_kcsub begin select 1; end"};
+    QTest::newRow("a count trigger missing") << QStringList{"drop trigger yf_kcsub_limits_batch_au_name"};
+    QTest::newRow("a substrings trigger of another text, kept by if not exists")
+        << QStringList{"drop trigger yk_kcsub_grams_ai",
+                       "create trigger if not exists yk_kcsub_grams_ai after insert on yk_kcsub begin select 1; end"};
+    QTest::newRow("a sums trigger of another text")
+        << QStringList{"drop trigger yk_rkyp_sums_ai", "create trigger yk_rkyp_sums_ai after insert on yk_rkyp begin select 1; end"};
+}
+
+// An opening of a file stamped by another version makes the file's triggers those a new file gets.
+void TstUpgrade::triggersOfAnEarlierVersionAreReplaced()
+{
+    QFETCH(QStringList, earlier);
+    const auto triggers = [](Database& db) {
+        QStringList list;
+        for (const QSqlRecord& r : db.records({"select name, sql from sqlite_master where type = 'trigger' order by name", {}}))
+            list << r.value(0).toString() + ": " + r.value(1).toString();
+        return list;
+    };
+    QStringList made;
+    {
+        Database db{firstRunContent()};
+        QVERIFY(db.open(m_dir.filePath(QStringLiteral("new-%1.mdb").arg(QTest::currentDataTag())), nullptr));
+        made = triggers(db);
+    }
+    QVERIFY(made.size() > 50);
+    const QString path = m_dir.filePath(QStringLiteral("triggers-%1.mdb").arg(QTest::currentDataTag()));
+    {
+        Database db{firstRunContent()};
+        QVERIFY(db.open(path, nullptr));
+        for (const QString& sql : earlier)
+            QVERIFY2(db.exec({sql, {}}), qPrintable(sql));
+        QVERIFY(triggers(db) != made);
+        QVERIFY(db.exec({"PRAGMA user_version = 12345", {}}));
+    }
+    Database db{firstRunContent()};
+    QString error;
+    QVERIFY2(db.open(path, &error), qPrintable(error));
+    QCOMPARE(triggers(db), made);
+    QCOMPARE(db.value({"PRAGMA user_version", {}}).toInt(), Schema::stamp());
 }
 
 QTEST_GUILESS_MAIN(TstUpgrade)

@@ -22,6 +22,12 @@ AFTER_UPGRADE = {"bench_Saves"}
 # programs about the database file alone
 FILE_ONLY = {"bench_Upgrade", "bench_Trace"}
 SERVER = bool(os.environ.get("YKYF_BENCH_SERVER"))
+# counters a benchmark reports beside its times, printed under the table: the longest time the first opening of an
+# older file left its progress window without a report, and the size of the file it upgraded against the older one
+COUNTERS = {
+    "longest_silence_ms": lambda v: f"longest silence of the first opening: {v / 1000:.2f} s",
+    "size_ratio": lambda v: f"size of the upgraded file: {v:.2f} x the older file's",
+}
 # actions that open a window or show a list with its totals line (the first screen and the totals)
 WINDOWS = ("opening", "screen", "totals", "view", "ledger", "paymentquery", "stockcard", "statisticsyearrun",
            "batchdetail", "detail")
@@ -48,6 +54,7 @@ def run(folder, keep):
                         "--benchmark_out_format=json"], check=True, stdout=sys.stderr, env={**os.environ, **env})
     results = {}
     order = []
+    counters = {}  # counter name → value, from the programs' reports
     for _, report_name, _, suffix in runs:
         path = os.path.join(keep, report_name + ".json")
         if not os.path.exists(path):
@@ -56,6 +63,9 @@ def run(folder, keep):
         for b in report["benchmarks"]:
             if b.get("run_type") == "aggregate":
                 continue
+            for counter in COUNTERS:
+                if counter in b:
+                    counters[counter] = b[counter]
             unit = UNITS[b.get("time_unit", "ns")]
             ms = (b["real_time"] * unit, b["cpu_time"] * unit)
             name = re.sub(r"/(iterations|min_time|min_warmup_time|min warmup time|real_time):[^/]*", "", b["name"])
@@ -73,7 +83,7 @@ def run(folder, keep):
                 results[action] = {}
                 order.append(action)
             results[action][side] = ms
-    return order, results
+    return order, results, counters
 
 
 def goal(action, ms, ratio):
@@ -96,7 +106,7 @@ def main():
     folder = sys.argv[1]
     scale = sys.argv[2] if len(sys.argv) > 2 else "?"
     keep = "bench-results-server" if SERVER else "bench-results"
-    order, results = run(folder, os.path.join(os.path.dirname(os.path.abspath(folder)), keep))
+    order, results, counters = run(folder, os.path.join(os.path.dirname(os.path.abspath(folder)), keep))
     print(f"\nHospital database at scale {scale} ({os.environ.get('YKYF_BENCH_DB', 'temporary file')})"
           + (", the program on a PostgreSQL server on this machine, plain SQLite on the file" if SERVER else "") + "\n")
     print("Wall-clock time, and the CPU time of the benchmark's own thread (waits for the disk and for other"
@@ -114,6 +124,11 @@ def main():
         print(f"| {action} | {cell(program and program[0])} | {cell(plain and plain[0])} | {cell(wall)} | "
               f"{cell(program and program[1])} | {cell(plain and plain[1])} | {cell(cpu)} | "
               f"{goal(action, program[0 if SERVER else 1] if program else 0.0, wall if SERVER else cpu)} |")
+    if counters:
+        print()
+        for counter, line in COUNTERS.items():
+            if counter in counters:
+                print(line(counters[counter]))
 
 
 if __name__ == "__main__":

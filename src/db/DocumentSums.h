@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/Pieces.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -19,7 +21,8 @@ inline QString table(const QString& lineTable)
     return lineTable + QStringLiteral("_sums");
 }
 
-// Creates the sums tables a file lacks, with their triggers, and fills a new one from its lines.
-bool ensure(Database& db, QString* error);
+// Creates the sums tables a database lacks, with their triggers, and fills a new one from its lines; on the file in
+// pieces of lines, each told to `told`.
+bool ensure(Database& db, QString* error, const Pieces::Told& told = {});
 
 } // namespace DocumentSums

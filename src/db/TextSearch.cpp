@@ -111,7 +111,7 @@ bool ensurePositions(Database& db, QString* error)
 // text another batch of its name already holds adds nothing (that one's substrings are there), and none is taken
 // away when a batch goes or changes: a name found through a substring its batches no longer hold costs one look,
 // the search's own conditions deciding.
-bool buildNameGrams(Database& db, const Index& ix, QString* error)
+bool buildNameGrams(Database& db, const Index& ix, QString* error, const Pieces::Told& told)
 {
     const QString grams = gramsTable(ix);
     const QString& ascii = AsciiGram;
@@ -127,19 +127,24 @@ bool buildNameGrams(Database& db, const Index& ix, QString* error)
     }
     const QString insertNew = QStringLiteral("insert or ignore into %1(gram, 名称) select gram, k from (%2) where %3;")
                                   .arg(grams, gramsOf(newTexts.join(QStringLiteral(" union all "))), ascii);
-    QStringList tableTexts;
-    for (const QString& c : ix.columns)
-        tableTexts << QStringLiteral("select 名称 as k, cast(\"%1\" as text) as t from %2").arg(c, ix.table);
-    return execAll(db, {
+    if (!execAll(db, {
         QStringLiteral("create table %1(gram text not null, 名称 text not null, primary key(gram, 名称)) without rowid")
             .arg(grams),
         QStringLiteral("create trigger %1_ai after insert on %2 begin %3 end").arg(grams, ix.table, insertNew),
         QStringLiteral("create trigger %1_au after update of %3 on %2 begin %4 end")
             .arg(grams, ix.table, quotedList(ix.columns), insertNew),
-        // each name's distinct texts once
-        QStringLiteral("insert or ignore into %1(gram, 名称) select gram, k from (%2) where %3")
-            .arg(grams, gramsOf(tableTexts.join(QStringLiteral(" union "))), ascii),
-    }, error);
+    }, error))
+        return false;
+    // each name's distinct texts once, the names range by range (all the rows of a name in one piece)
+    QStringList pieceTexts;
+    for (const QString& c : ix.columns)
+        pieceTexts << QStringLiteral("select k, cast(\"%1\" as text) as t from piece").arg(c);
+    const QString texts = gramsOf(pieceTexts.join(QStringLiteral(" union ")));
+    return Pieces::run(db, ix.table, QStringLiteral("名称"), [&](const QString& range) {
+        return QStringLiteral("with piece as (select 名称 as k, %1 from %2 where %3)"
+                              " insert or ignore into %4(gram, 名称) select gram, k from (%5) where %6")
+            .arg(quotedList(ix.columns), ix.table, range, grams, texts, ascii);
+    }, told, error);
 }
 
 } // namespace
@@ -159,12 +164,12 @@ const Index* indexOf(const QString& table)
     return nullptr;
 }
 
-bool build(Database& db, const Index& ix, QString* error)
+bool build(Database& db, const Index& ix, QString* error, const Pieces::Told& told)
 {
     const QString columns = quotedList(ix.columns);
     const QString newValues = quotedList(ix.columns, QStringLiteral("new."));
     const QString oldValues = quotedList(ix.columns, QStringLiteral("old."));
-    return execAll(db, {
+    if (!execAll(db, {
         QStringLiteral("create virtual table %1 using fts5(%2, content='%3', content_rowid='%4', tokenize='trigram')")
             .arg(ix.index, columns, ix.table, ix.key),
         QStringLiteral("create trigger %1_ai after insert on %2 begin"
@@ -178,11 +183,28 @@ bool build(Database& db, const Index& ix, QString* error)
                        " insert into %1(%1, rowid, %3) values('delete', old.%6, %4);"
                        " insert into %1(rowid, %3) values(new.%6, %5); end")
             .arg(ix.index, ix.table, columns, oldValues, newValues, ix.key),
-        QStringLiteral("insert into %1(%1) values('rebuild')").arg(ix.index),
-        // a rebuild leaves the index in many segments, and every later write would pay for merging them:
-        // merged into one now, saves cost the same from the first one on
-        QStringLiteral("insert into %1(%1) values('optimize')").arg(ix.index),
-    }, error);
+    }, error))
+        return false;
+    // Filled from the table range by range, as a rebuild would fill it in one statement. Each piece leaves its rows
+    // in a segment of their own, which the index would merge with the others again and again as they come: it
+    // merges them once at the end instead (a level that gathers 64 of them is merged on the way, keeping them few).
+    const auto setting = [&](const QString& name, int value) {
+        return db.exec({QStringLiteral("insert into %1(%1, rank) values('%2', %3)").arg(ix.index, name).arg(value), {}},
+                       error);
+    };
+    if (!setting(QStringLiteral("automerge"), 0) || !setting(QStringLiteral("crisismerge"), 64))
+        return false;
+    if (!Pieces::run(db, ix.table, ix.key, [&](const QString& range) {
+            return QStringLiteral("insert into %1(rowid, %2) select %3, %2 from %4 where %5")
+                .arg(ix.index, columns, ix.key, ix.table, range);
+        }, told, error))
+        return false;
+    // merged into one segment, saves cost the same from the first one on; the merging goes back to its defaults
+    // (the settings' own rows go too: the index's settings are those of an index built in one statement)
+    return db.exec({QStringLiteral("insert into %1(%1) values('optimize')").arg(ix.index), {}}, error)
+           && setting(QStringLiteral("automerge"), 4) && setting(QStringLiteral("crisismerge"), 16)
+           && db.exec({QStringLiteral("delete from %1_config where k in ('automerge', 'crisismerge')").arg(ix.index), {}},
+                      error);
 }
 
 QString gramsTable(const Index& index)
@@ -190,23 +212,20 @@ QString gramsTable(const Index& index)
     return index.table + QStringLiteral("_grams");
 }
 
-bool buildGrams(Database& db, const Index& ix, QString* error)
+bool buildGrams(Database& db, const Index& ix, QString* error, const Pieces::Told& told)
 {
     if (!ensurePositions(db, error))
         return false;
     if (ix.byStockName)
-        return buildNameGrams(db, ix, error);
+        return buildNameGrams(db, ix, error, told);
     const QString grams = gramsTable(ix);
-    QStringList tableTexts;
-    for (const QString& c : ix.columns)
-        tableTexts << QStringLiteral("select %1 as k, cast(\"%2\" as text) as t from %3").arg(ix.key, c, ix.table);
     const QString deleteOld =
         QStringLiteral("delete from %1 where id = old.%2 and gram in (select gram from (%3));")
             .arg(grams, ix.key, gramsOf(rowTexts(ix, QStringLiteral("old."))));
     const QString only = ix.asciiGrams ? QStringLiteral(" where ") + AsciiGram : QString();
     const QString insertNew = QStringLiteral("insert or ignore into %1(gram, id) select gram, k from (%2)%3;")
                                   .arg(grams, gramsOf(rowTexts(ix, QStringLiteral("new."))), only);
-    return execAll(db, {
+    if (!execAll(db, {
         QStringLiteral("create table %1(gram text not null, id integer not null, primary key(gram, id)) without rowid")
             .arg(grams),
         QStringLiteral("create trigger %1_ai after insert on %2 begin %3 end").arg(grams, ix.table, insertNew),
@@ -214,9 +233,18 @@ bool buildGrams(Database& db, const Index& ix, QString* error)
         // only a change of a searched column touches the grams
         QStringLiteral("create trigger %1_au after update of %3 on %2 begin %4 %5 end")
             .arg(grams, ix.table, quotedList(ix.columns), deleteOld, insertNew),
-        QStringLiteral("insert or ignore into %1(gram, id) select gram, k from (%2)%3")
-            .arg(grams, gramsOf(tableTexts.join(QStringLiteral(" union all "))), only),
-    }, error);
+    }, error))
+        return false;
+    // filled from the table range by range
+    QStringList pieceTexts;
+    for (const QString& c : ix.columns)
+        pieceTexts << QStringLiteral("select k, cast(\"%1\" as text) as t from piece").arg(c);
+    const QString texts = gramsOf(pieceTexts.join(QStringLiteral(" union all ")));
+    return Pieces::run(db, ix.table, ix.key, [&](const QString& range) {
+        return QStringLiteral("with piece as (select %1 as k, %2 from %3 where %4)"
+                              " insert or ignore into %5(gram, id) select gram, k from (%6)%7")
+            .arg(ix.key, quotedList(ix.columns), ix.table, range, grams, texts, only);
+    }, told, error);
 }
 
 Statement narrowed(const Statement& condition, const QString& table, const QStringList& columns, const QString& text,

@@ -107,6 +107,24 @@ bool ensurePositions(Database& db, QString* error)
                       error);
 }
 
+// Fills the short substrings of `ix` from its table, range by range of `key` (the row's key, or the stock name the
+// substrings are kept by, which the grams table names as its column): the texts of the rows of a range, each column
+// a text (`join` " union " keeps each key's distinct texts once), their substrings that `only` keeps.
+bool fillGrams(Database& db, const Index& ix, const QString& key, const QString& join, const QString& only,
+               const Pieces::Told& told, QString* error)
+{
+    QStringList pieceTexts;
+    for (const QString& c : ix.columns)
+        pieceTexts << QStringLiteral("select k, cast(\"%1\" as text) as t from piece").arg(c);
+    const QString texts = gramsOf(pieceTexts.join(join));
+    const QString column = key == ix.key ? QStringLiteral("id") : key;
+    return Pieces::run(db, ix.table, key, [&](const QString& range) {
+        return QStringLiteral("with piece as (select %1 as k, %2 from %3 where %4)"
+                              " insert or ignore into %5(gram, %6) select gram, k from (%7)%8")
+            .arg(key, quotedList(ix.columns), ix.table, range, gramsTable(ix), column, texts, only);
+    }, told, error);
+}
+
 // The short substrings of a batch table by stock name. Only ASCII ones: the batch searches take codes alone. A
 // text another batch of its name already holds adds nothing (that one's substrings are there), and none is taken
 // away when a batch goes or changes: a name found through a substring its batches no longer hold costs one look,
@@ -136,15 +154,8 @@ bool buildNameGrams(Database& db, const Index& ix, QString* error, const Pieces:
     }, error))
         return false;
     // each name's distinct texts once, the names range by range (all the rows of a name in one piece)
-    QStringList pieceTexts;
-    for (const QString& c : ix.columns)
-        pieceTexts << QStringLiteral("select k, cast(\"%1\" as text) as t from piece").arg(c);
-    const QString texts = gramsOf(pieceTexts.join(QStringLiteral(" union ")));
-    return Pieces::run(db, ix.table, QStringLiteral("名称"), [&](const QString& range) {
-        return QStringLiteral("with piece as (select 名称 as k, %1 from %2 where %3)"
-                              " insert or ignore into %4(gram, 名称) select gram, k from (%5) where %6")
-            .arg(quotedList(ix.columns), ix.table, range, grams, texts, ascii);
-    }, told, error);
+    return fillGrams(db, ix, QStringLiteral("名称"), QStringLiteral(" union "), QStringLiteral(" where ") + ascii, told,
+                     error);
 }
 
 } // namespace
@@ -236,15 +247,7 @@ bool buildGrams(Database& db, const Index& ix, QString* error, const Pieces::Tol
     }, error))
         return false;
     // filled from the table range by range
-    QStringList pieceTexts;
-    for (const QString& c : ix.columns)
-        pieceTexts << QStringLiteral("select k, cast(\"%1\" as text) as t from piece").arg(c);
-    const QString texts = gramsOf(pieceTexts.join(QStringLiteral(" union all ")));
-    return Pieces::run(db, ix.table, ix.key, [&](const QString& range) {
-        return QStringLiteral("with piece as (select %1 as k, %2 from %3 where %4)"
-                              " insert or ignore into %5(gram, id) select gram, k from (%6)%7")
-            .arg(ix.key, quotedList(ix.columns), ix.table, range, grams, texts, only);
-    }, told, error);
+    return fillGrams(db, ix, ix.key, QStringLiteral(" union all "), only, told, error);
 }
 
 Statement narrowed(const Statement& condition, const QString& table, const QStringList& columns, const QString& text,

@@ -31,6 +31,12 @@ quint32 changeCounter(const QString& path)
 // Every report of an opening, as (done, total).
 using Reports = QList<QPair<int, int>>;
 
+// Opens the file `path` in `db`, keeping every report of the opening in `reports`.
+bool openReporting(Database& db, const QString& path, Reports* reports, QString* error)
+{
+    return db.open(path, error, [reports](int done, int total) { reports->append({done, total}); });
+}
+
 // The reports rise from 0 to the whole, each a share of Schema::ProgressTotal.
 void checkRising(const Reports& reports)
 {
@@ -116,8 +122,7 @@ void TstUpgrade::olderFileGetsCompactSearchIndexesAndReportsAsItGoes()
     Reports reports;
     Database db{firstRunContent()};
     QString error;
-    QVERIFY2(db.open(path, &error, [&reports](int done, int total) { reports.append({done, total}); }),
-             qPrintable(error));
+    QVERIFY2(openReporting(db, path, &reports, &error), qPrintable(error));
 
     // the share rises to the whole, and moves many more times than there are steps (a search index or table of
     // short substrings to build, the stock to round): the long steps tell it from inside
@@ -172,8 +177,7 @@ void TstUpgrade::upgradeWritesWhatTheTriggersKeep()
     Reports reports;
     Database db{firstRunContent()};
     QString error;
-    QVERIFY2(db.open(path, &error, [&reports](int done, int total) { reports.append({done, total}); }),
-             qPrintable(error));
+    QVERIFY2(openReporting(db, path, &reports, &error), qPrintable(error));
     checkRising(reports);
     QVERIFY(db.exec({"attach database ? as kept", {kept}}));
 
@@ -259,7 +263,7 @@ void TstUpgrade::stampDecidesTheWorkOfAnOpening()
     {
         Database db{firstRunContent()};
         QString error;
-        QVERIFY2(db.open(path, &error, [&steps](int done, int total) { steps.append({done, total}); }), qPrintable(error));
+        QVERIFY2(openReporting(db, path, &steps, &error), qPrintable(error));
         QCOMPARE(db.hasRows({"select 1 from sqlite_master where name = 'ix_yk_kcsub_name'", {}}), looksThrough);
         QCOMPARE(db.hasRows({"select 1 from sqlite_master where name = 'ix_yk_kcsub_mc'", {}}), !looksThrough);
         // an index made by the opening is measured as well
@@ -351,7 +355,7 @@ void TstUpgrade::olderFileGetsTheLimitCountsOfItsStock()
     Reports steps;
     Database db{firstRunContent()};
     QString error;
-    QVERIFY2(db.open(path, &error, [&steps](int done, int total) { steps.append({done, total}); }), qPrintable(error));
+    QVERIFY2(openReporting(db, path, &steps, &error), qPrintable(error));
     // counted in the upgrade's progress and transaction
     checkRising(steps);
     const auto listed = [&db](StoreSide side, LimitMode mode) {

@@ -481,7 +481,13 @@ bool Database::writeOut(QString* error)
     sqlite3* file = fileHandle();
     if (!file)
         return true;
+    // writing takes the file from its readers; another copy of the program reading it now is not waited for (the
+    // pages then wait for the commit, which waits as every write does)
+    sqlite3_busy_timeout(file, 0);
     int code = sqlite3_db_cacheflush(file);
+    sqlite3_busy_timeout(file, m_busyTimeoutMs);
+    if (code == SQLITE_BUSY)
+        return true;
     sqlite3_file* main = nullptr;
     if (code == SQLITE_OK)
         code = sqlite3_file_control(file, "main", SQLITE_FCNTL_FILE_POINTER, &main);

@@ -85,7 +85,8 @@ public:
     void setTick(std::function<void()> tick);
     // Inside a long transaction on the file: writes the pages it changed so far to the file and waits for the disk
     // to hold them, so its commit has only what comes after to write (the journal keeps the file's old pages until
-    // then, as when the page cache overflows). Does nothing on a server.
+    // then, as when the page cache overflows). Does nothing on a server, nor while another copy of the program
+    // reads the file.
     bool writeOut(QString* error = nullptr);
 
 private:

@@ -8,7 +8,9 @@
 #include "db/TextSearch.h"
 #include "ui/UpgradeProgress.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -24,19 +26,41 @@ QString copyOf(const QString& source, QTemporaryDir& dir)
     return path;
 }
 
+// The opening through its progress window, with the longest time the window heard nothing (from the opening's
+// start to its first report, between two reports, from the last one to the opening's end): what an operator sees
+// as a frozen window. And the upgraded file's size against the older file's.
 void firstOpenOfOlderFile_program(benchmark::State& state)
 {
     QTemporaryDir dir;
+    qint64 longestSilenceNs = 0;
+    double sizeRatio = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const QString path = copyOf(olderHospitalFile(hospitalDataFile()), dir);
+        const QString older = olderHospitalFile(hospitalDataFile());
+        const QString path = copyOf(older, dir);
         state.ResumeTiming();
         UpgradeProgress upgrade;
+        const Schema::Progress show = upgrade.reporter();
+        QElapsedTimer sinceReport;
+        sinceReport.start();
+        const auto heard = [&] { longestSilenceNs = qMax(longestSilenceNs, sinceReport.nsecsElapsed()); };
         Database db{firstRunContent()};
         QString error;
-        if (!db.open(path, &error, upgrade.reporter()))
+        const bool opened = db.open(path, &error, [&](int done, int total) {
+            heard();
+            show(done, total);
+            sinceReport.start();
+        });
+        heard();
+        if (!opened)
             state.SkipWithError(qPrintable(error));
+        state.PauseTiming();
+        db.close();
+        sizeRatio = double(QFileInfo(path).size()) / double(QFileInfo(older).size());
+        state.ResumeTiming();
     }
+    state.counters["longest_silence_ms"] = double(longestSilenceNs) / 1e6;
+    state.counters["size_ratio"] = sizeRatio;
 }
 BENCHMARK(firstOpenOfOlderFile_program)->Unit(benchmark::kMillisecond)->Iterations(1);
 

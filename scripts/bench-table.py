@@ -23,12 +23,14 @@ AFTER_UPGRADE = {"bench_Saves"}
 # programs about the database file alone
 FILE_ONLY = {"bench_Upgrade", "bench_Trace", "bench_SavePlans"}
 SERVER = bool(os.environ.get("YKYF_BENCH_SERVER"))
-# counters some benchmarks report beside their times, as the line under the table tells them
+# counters some benchmarks report beside their times, printed under the table: the longest time the first opening
+# of an older file left its progress window without a report, the size of the file it upgraded against the older
+# one, the program's peak memory over a working session, the most rows one save statement walked
 COUNTERS = {
-    "peak_mb": "peak memory of the program's process {:.0f} MB",
-    "longest_silence_ms": "longest silence of the upgrade window {:.0f} ms",
-    "size_ratio": "upgraded file / older file {:.2f}",
-    "most_steps": "most rows walked by one save statement (virtual machine steps) {:.0f}",
+    "longest_silence_ms": lambda v: f"longest silence of the first opening: {v / 1000:.2f} s",
+    "size_ratio": lambda v: f"size of the upgraded file: {v:.2f} x the older file's",
+    "peak_mb": lambda v: f"peak memory of the program's process: {v:.0f} MB",
+    "most_steps": lambda v: f"most rows walked by one save statement (virtual machine steps): {v:.0f}",
 }
 # actions that open a window or show a list with its totals line (the first screen and the totals)
 WINDOWS = ("opening", "screen", "totals", "view", "ledger", "paymentquery", "stockcard", "statisticsyearrun",
@@ -72,7 +74,7 @@ def run(folder, keep):
                 continue
             for counter, text in COUNTERS.items():
                 if counter in b:
-                    notes.append((label, text.format(b[counter])))
+                    notes.append((label, text(b[counter])))
             unit = UNITS[b.get("time_unit", "ns")]
             ms = (b["real_time"] * unit, b["cpu_time"] * unit)
             name = re.sub(r"/(iterations|min_time|min_warmup_time|min warmup time|real_time):[^/]*", "", b["name"])

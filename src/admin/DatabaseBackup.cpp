@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
-#include <QSqlDriver>
 #include <sqlite3.h>
 
 #include <filesystem>
@@ -18,16 +17,6 @@ namespace {
 constexpr int StepPages = 256;
 // How often a source briefly locked by another program is tried again before the copy gives up.
 constexpr int BusyRetries = 100;
-
-sqlite3* handleOf(const Database& db)
-{
-    if (!db.isOpen())
-        return nullptr;
-    const QVariant handle = db.connection().driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(handle.data());
-}
 
 // What went wrong on a connection, told as every other database fault is told to the operator.
 QString faultText(sqlite3* db, int code)
@@ -229,7 +218,7 @@ bool backupDatabase(Database& db, const QString& targetFile, QString* error, con
 {
     if (db.dialect().isServer())
         return ServerBackup::backup(db, targetFile, error, progress);
-    sqlite3* live = handleOf(db);
+    sqlite3* live = db.fileHandle();
     if (!live) {
         if (error)
             *error = QStringLiteral("数据库没有打开：%1").arg(QDir::toNativeSeparators(db.path()));
@@ -282,7 +271,7 @@ RestoreOutcome restoreDatabase(Database& db, const QString& sourceFile, QString*
             *error = text;
         return outcome;
     };
-    sqlite3* live = handleOf(db);
+    sqlite3* live = db.fileHandle();
     if (!live)
         return fail(RestoreOutcome::Failed,
                     QStringLiteral("数据库没有打开：%1").arg(QDir::toNativeSeparators(db.path())));

@@ -3,7 +3,9 @@
 #include "db/DatabaseSettings.h"
 
 #include <QAtomicInt>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <sqlite3.h>
 
 #include <memory>
 
@@ -136,6 +138,7 @@ bool Database::connectServer(const DatabaseSettings& settings, QString* error)
 
 void Database::close()
 {
+    setTick({});
     dropPrepared();
     m_inTransaction = false;
     m_lost = false;
@@ -171,6 +174,8 @@ QSqlQuery Database::run(const Statement& statement, QString* error, bool forward
             *error = QStringLiteral("数据库没有打开：%1").arg(m_path);
         return QSqlQuery();
     }
+    if (m_ticking)
+        return refusedWhileTicking(error);
     const Statement s = m_dialect.translate(statement);
     // a statement given back prepared runs again as it is
     QSqlQuery query = forwardOnly ? m_idle.take(s.sql) : QSqlQuery();
@@ -246,6 +251,10 @@ QSqlQuery* Database::runPrepared(const Statement& statement, QString* error) con
     if (!isOpen()) {
         if (error)
             *error = QStringLiteral("数据库没有打开：%1").arg(m_path);
+        return nullptr;
+    }
+    if (m_ticking) {
+        refusedWhileTicking(error);
         return nullptr;
     }
     // the server's text of a statement, and which of its values stay, follow from the program's text alone
@@ -433,6 +442,69 @@ void Database::rollback()
 {
     exec({QStringLiteral("ROLLBACK"), {}});
     m_inTransaction = false;
+}
+
+QSqlQuery Database::refusedWhileTicking(QString* error) const
+{
+    if (error)
+        *error = QStringLiteral("数据库正在升级，请稍候再试。");
+    return QSqlQuery();
+}
+
+sqlite3* Database::fileHandle() const
+{
+    if (m_dialect.isServer() || !isOpen())
+        return nullptr;
+    const QVariant handle = connection().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.data());
+}
+
+void Database::setTick(std::function<void()> tick)
+{
+    m_tick = std::move(tick);
+    sqlite3* file = fileHandle();
+    if (!file)
+        return;
+    if (!m_tick) {
+        sqlite3_progress_handler(file, 0, nullptr, nullptr);
+        return;
+    }
+    // every thousand steps of the virtual machine: tens of microseconds of work
+    sqlite3_progress_handler(file, 1000, [](void* self) {
+        Database* db = static_cast<Database*>(self);
+        if (!db->m_ticking) {
+            db->m_ticking = true;
+            db->m_tick();
+            db->m_ticking = false;
+        }
+        return 0; // never cuts the statement short
+    }, this);
+}
+
+bool Database::writeOut(QString* error)
+{
+    sqlite3* file = fileHandle();
+    if (!file)
+        return true;
+    // writing takes the file from its readers; another copy of the program reading it now is not waited for (the
+    // pages then wait for the commit, which waits as every write does)
+    sqlite3_busy_timeout(file, 0);
+    int code = sqlite3_db_cacheflush(file);
+    sqlite3_busy_timeout(file, m_busyTimeoutMs);
+    if (code == SQLITE_BUSY)
+        return true;
+    sqlite3_file* main = nullptr;
+    if (code == SQLITE_OK)
+        code = sqlite3_file_control(file, "main", SQLITE_FCNTL_FILE_POINTER, &main);
+    if (code == SQLITE_OK && main && main->pMethods)
+        code = main->pMethods->xSync(main, SQLITE_SYNC_NORMAL);
+    if (code != SQLITE_OK && error) {
+        const QString text = QString::fromUtf8(sqlite3_errstr(code));
+        *error = m_dialect.describe(QSqlError(text, text, QSqlError::StatementError, QString::number(code)));
+    }
+    return code == SQLITE_OK;
 }
 
 bool Database::setBusyTimeout(int ms, QString* error)

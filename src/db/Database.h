@@ -11,6 +11,10 @@
 #include <QSqlRecord>
 #include <QVariant>
 
+#include <functional>
+
+struct sqlite3;
+
 // The one connection to the program's database file. Every statement goes through here with bound values.
 class Database
 {
@@ -74,6 +78,20 @@ public:
 
     QSqlDatabase connection() const;
     QString connectionName() const { return m_name; }
+    // The file's connection of the SQLite library itself (what the driver works through); null on a server or
+    // when closed.
+    sqlite3* fileHandle() const;
+
+    // While set, `tick` is called from inside every statement on the file, every thousand or so of its steps: a
+    // long one-time work keeps its progress window alive through a statement that cannot be cut (an index made
+    // over millions of rows). The file admits no statement from inside a running one, so any statement asked for
+    // while `tick` runs (a timer's, among the events a window lets through) fails. An empty `tick` removes it.
+    void setTick(std::function<void()> tick);
+    // Inside a long transaction on the file: writes the pages it changed so far to the file and waits for the disk
+    // to hold them, so its commit has only what comes after to write (the journal keeps the file's old pages until
+    // then, as when the page cache overflows). Does nothing on a server, nor while another copy of the program
+    // reads the file.
+    bool writeOut(QString* error = nullptr);
 
 private:
     // The connection alone, without the schema's work (DatabaseOpening.cpp adds it).
@@ -92,6 +110,8 @@ private:
     void noteFailure(const QSqlError& error) const;
     // Notes a failed statement, tells why in the operator's words and gives the empty query a failure returns.
     QSqlQuery failed(const QSqlQuery& query, QString* error) const;
+    // The empty query of a statement asked for while the tick runs (see setTick).
+    QSqlQuery refusedWhileTicking(QString* error) const;
     bool reconnectIfLost(QString* error) const;
     // Ends a query runPrepared() gave.
     void release(QSqlQuery* query) const;
@@ -108,4 +128,6 @@ private:
     int m_busyTimeoutMs = BusyTimeoutMs;
     bool m_inTransaction = false;
     mutable bool m_lost = false;
+    std::function<void()> m_tick;
+    bool m_ticking = false;
 };

@@ -1,6 +1,7 @@
 #include "db/DocumentSums.h"
 
 #include "db/Database.h"
+#include "db/Pieces.h"
 
 namespace DocumentSums {
 
@@ -65,13 +66,13 @@ QStringList fileStatements(const QString& lines, const QString& sums)
     return statements;
 }
 
-// Fills a new sums table from the lines already stored.
-QString fill(const QString& lines, const QString& sums)
+// Fills a new sums table from the lines already stored whose document number lies in `range`.
+QString fill(const QString& lines, const QString& sums, const QString& range)
 {
     return QStringLiteral("insert into %1 select 单据号, count(*), coalesce(sum(数量), 0), coalesce(sum(批发价*数量), 0),"
                           " coalesce(sum(实进价*数量), 0), coalesce(sum(零售价*数量), 0) from %2"
-                          " where 单据号 is not null group by 单据号")
-        .arg(sums, lines);
+                          " where 单据号 is not null and %3 group by 单据号")
+        .arg(sums, lines, range);
 }
 
 // On the server one trigger function per line table keeps its sums: the old line leaves its document's row, the
@@ -111,7 +112,7 @@ QList<Trigger> fileTriggers()
     return list;
 }
 
-bool ensure(Database& db, QString* error)
+bool ensure(Database& db, QString* error, const Pieces::Told& told)
 {
     for (const QString& lines : lineTables()) {
         const QString sums = table(lines);
@@ -121,12 +122,19 @@ bool ensure(Database& db, QString* error)
             return false;
         if (exists)
             continue;
-        QStringList statements = db.dialect().isServer() ? serverStatements(lines, sums) : fileStatements(lines, sums);
-        statements << fill(lines, sums);
+        const bool server = db.dialect().isServer();
+        QStringList statements = server ? serverStatements(lines, sums) : fileStatements(lines, sums);
+        // the server fills a table in one statement; the file by ranges of document numbers, each document's lines
+        // summed in one piece and in the order one statement sums them
+        if (server)
+            statements << fill(lines, sums, QStringLiteral("1 = 1"));
         for (const QString& sql : statements) {
             if (!db.exec({sql, {}}, error))
                 return false;
         }
+        if (!server && !Pieces::run(db, lines, QStringLiteral("单据号"),
+                                    [&](const QString& range) { return fill(lines, sums, range); }, told, error))
+            return false;
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/Trigger.h"
+#include "db/Pieces.h"
 
 #include <QString>
 #include <QStringList>
@@ -23,7 +24,8 @@ inline QString table(const QString& lineTable)
 
 // The triggers that keep the sums tables on the file.
 QList<Trigger> fileTriggers();
-// Creates the sums tables a file lacks, with their triggers, and fills a new one from its lines.
-bool ensure(Database& db, QString* error);
+// Creates the sums tables a database lacks, with their triggers, and fills a new one from its lines; on the file in
+// pieces of lines, each told to `told`.
+bool ensure(Database& db, QString* error, const Pieces::Told& told = {});
 
 } // namespace DocumentSums

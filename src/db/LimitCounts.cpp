@@ -223,17 +223,24 @@ QList<StoreSide> outdated(Database& db)
     return sides;
 }
 
-bool ensure(Database& db, QString* error)
+bool ensure(Database& db, QString* error, const Pieces::Told& told)
 {
     const Dialect& d = db.dialect();
     for (const StoreSide side : outdated(db)) {
         QStringList statements = dropStatements(d, side);
-        statements << (d.isServer() ? serverStatements(d, side) : fileStatements(d, side))
-                   << countDrugs(side, QStringLiteral("1 = 1"));
+        statements << (d.isServer() ? serverStatements(d, side) : fileStatements(d, side));
+        // the server counts in one statement; the file by ranges of the catalogue, each drug counted in one piece
+        if (d.isServer())
+            statements << countDrugs(side, QStringLiteral("1 = 1"));
         for (const QString& sql : statements) {
             if (!db.exec({sql, {}}, error))
                 return false;
         }
+        if (!d.isServer()
+            && !Pieces::run(db, QStringLiteral("jb_yp"), QStringLiteral("id"),
+                            [&](const QString& range) { return countDrugs(side, range); }, told, error,
+                            QStringLiteral("b.id")))
+            return false;
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/Pieces.h"
 #include "db/StoreSide.h"
 #include "db/Trigger.h"
 
@@ -43,7 +44,8 @@ QStringList countColumns();
 QList<Trigger> fileTriggers();
 // The stores whose table is missing, or lacks a count of this version (made by an earlier one).
 QList<StoreSide> outdated(Database& db);
-// Makes the tables of outdated() anew, with their triggers, and fills them from the batches and the catalogue.
-bool ensure(Database& db, QString* error);
+// Makes the tables of outdated() anew, with their triggers, and fills them from the batches and the catalogue; on
+// the file in pieces of catalogue rows, each told to `told`.
+bool ensure(Database& db, QString* error, const Pieces::Told& told = {});
 
 } // namespace LimitCounts

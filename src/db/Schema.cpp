@@ -8,6 +8,7 @@
 #include "db/StoreSide.h"
 #include "db/TextSearch.h"
 #include "db/Transaction.h"
+#include "db/UpgradeSteps.h"
 
 #include <QCryptographicHash>
 #include <QHash>
@@ -378,6 +379,43 @@ QStringList twinIndexes(Database& db, QString* error, bool* ok)
     return twins;
 }
 
+// What a row costs each kind of step, in proportion to the time it takes (measured on a hospital's file): the weights
+// that share the progress of an upgrade among its steps, so the bar moves at an even pace. A search index and a
+// table of short substrings cost by the cells they read (a batch table's substrings only for its distinct texts of
+// each stock name).
+constexpr qint64 IndexRowCost = 2;
+constexpr qint64 SearchCellCost = 4;
+constexpr qint64 GramsCellCost = 20;
+constexpr qint64 NameGramsCellCost = 6;
+constexpr qint64 SumsLineCost = 1;
+constexpr qint64 RoundRowCost = 1;
+constexpr qint64 LimitBatchCost = 2;
+
+// How many rows a table holds, as its first and last row numbers tell it (each read from the end of the table,
+// without a walk through it).
+qint64 rowsOf(Database& db, const QString& table)
+{
+    return db.value({QStringLiteral("select coalesce((select max(rowid) from %1) - (select min(rowid) from %1) + 1, 0)")
+                         .arg(table),
+                     {}})
+        .toLongLong();
+}
+
+// While an index is made its rows are sorted in memory a page cache's worth at a time, and a sort cannot be cut: a
+// small cache keeps each sort to a few hundredths of a second on any table (and costs the making of the index
+// nothing).
+bool createIndex(Database& db, const QString& sql, QString* error)
+{
+    constexpr int SortKib = 4096;
+    const auto cache = [&db](int kib, QString* error) {
+        return db.exec({QStringLiteral("PRAGMA cache_size = -%1").arg(kib), {}}, error);
+    };
+    if (!cache(SortKib, error))
+        return false;
+    const bool made = db.exec({db.dialect().indexDefinition(sql), {}}, error);
+    return cache(Database::PageCacheKib, made ? error : nullptr) && made;
+}
+
 // A database without any operator is new, or its first start never finished: it gets the first-run content.
 bool seedWithoutOperator(Database& db, QString* error)
 {
@@ -455,91 +493,95 @@ bool ensure(Database& db, QString* error, const Progress& progress)
     if (!createTables(db, error))
         return false;
     // The indexes, search indexes and document sums the file lacks and, once, the rounding of its stock: on a
-    // large file of an older version the long part of the opening, so an existing file reports it step by step.
-    static const QRegularExpression indexName(QStringLiteral("IF NOT EXISTS (\\S+)"));
-    QStringList indexes;
-    for (const QString& sql : extras()) {
-        if (!present.contains(indexName.match(sql).captured(1)))
-            indexes << sql;
+    // large file of an older version the long part of the opening, so an existing file reports it as it goes.
+    UpgradeSteps steps(db, existing ? progress : Progress(), error);
+    if (std::any_of(retiredIndexes().begin(), retiredIndexes().end(),
+                    [&present](const QString& name) { return present.contains(name); })) {
+        steps.add(0, 0, [&db, &present, error](const Pieces::Told&) {
+            for (const QString& name : retiredIndexes()) {
+                if (present.contains(name) && !db.exec({QStringLiteral("DROP INDEX %1").arg(name), {}}, error))
+                    return false;
+            }
+            return true;
+        });
     }
-    QList<const TextSearch::Index*> searches;
-    QList<const TextSearch::Index*> grams;
+    static const QRegularExpression indexName(QStringLiteral("IF NOT EXISTS (\\S+) ON (\\w+)"));
+    for (const QString& sql : extras()) {
+        const QRegularExpressionMatch name = indexName.match(sql);
+        if (present.contains(name.captured(1)))
+            continue;
+        steps.add(rowsOf(db, name.captured(2)) * IndexRowCost, 0, [&db, error, sql](const Pieces::Told&) {
+            return createIndex(db, sql, error);
+        });
+    }
+    if (existing) {
+        steps.add(0, 0, [&db, error](const Pieces::Told&) {
+            bool ok = false;
+            const QStringList twins = twinIndexes(db, error, &ok);
+            for (const QString& name : twins) {
+                if (!db.exec({QStringLiteral("DROP INDEX \"%1\"").arg(name), {}}, error))
+                    return false;
+            }
+            return ok;
+        });
+    }
     for (const TextSearch::Index& ix : TextSearch::indexes()) {
-        if (!present.contains(ix.index))
-            searches << &ix;
-        if (ix.grams && !present.contains(TextSearch::gramsTable(ix)))
-            grams << &ix;
+        if (present.contains(ix.index))
+            continue;
+        const qint64 rows = rowsOf(db, ix.table);
+        steps.add(rows * ix.columns.size() * SearchCellCost, rows, [&db, error, &ix](const Pieces::Told& told) {
+            return TextSearch::build(db, ix, error, told);
+        });
+    }
+    for (const TextSearch::Index& ix : TextSearch::indexes()) {
+        if (!ix.grams || present.contains(TextSearch::gramsTable(ix)))
+            continue;
+        const qint64 rows = rowsOf(db, ix.table);
+        const qint64 cost = ix.byStockName ? NameGramsCellCost : GramsCellCost;
+        steps.add(rows * ix.columns.size() * cost, rows, [&db, error, &ix](const Pieces::Told& told) {
+            return TextSearch::buildGrams(db, ix, error, told);
+        });
     }
     int sums = 0;
-    for (const QString& lines : DocumentSums::lineTables()) {
-        if (!present.contains(DocumentSums::table(lines)))
-            ++sums;
+    qint64 lines = 0;
+    for (const QString& table : DocumentSums::lineTables()) {
+        if (present.contains(DocumentSums::table(table)))
+            continue;
+        ++sums;
+        lines += rowsOf(db, table);
     }
-    const int limitCounts = int(LimitCounts::outdated(db).size());
-    const int stockTotals = int(InStockTotals::outdated(db).size());
+    if (sums > 0)
+        steps.add(lines * SumsLineCost, lines, [&db, error](const Pieces::Told& told) {
+            return DocumentSums::ensure(db, error, told);
+        });
     // a file from before the stamps may hold stock with the residue of unrounded sums; stamped files never do
-    const bool rounding = existing && before == 0;
-    const int total = int(indexes.size() + searches.size() + grams.size()) + sums + (rounding ? 1 : 0) + limitCounts
-                      + stockTotals;
-    const bool report = progress && existing && total > 0;
-    int done = 0;
-    if (report)
-        progress(0, total);
-    const auto stepDone = [&] {
-        if (report)
-            progress(++done, total);
-    };
-    for (const QString& name : retiredIndexes()) {
-        if (present.contains(name) && !db.exec({QStringLiteral("DROP INDEX %1").arg(name), {}}, error))
-            return false;
-    }
-    for (const QString& sql : std::as_const(indexes)) {
-        if (!db.exec({db.dialect().indexDefinition(sql), {}}, error))
-            return false;
-        stepDone();
-    }
-    const QStringList twins = existing ? twinIndexes(db, error, &ok) : QStringList();
-    if (!ok)
-        return false;
-    for (const QString& name : twins) {
-        if (!db.exec({QStringLiteral("DROP INDEX \"%1\"").arg(name), {}}, error))
-            return false;
-    }
-    for (const TextSearch::Index* ix : std::as_const(searches)) {
-        if (!TextSearch::build(db, *ix, error))
-            return false;
-        stepDone();
-    }
-    for (const TextSearch::Index* ix : std::as_const(grams)) {
-        if (!TextSearch::buildGrams(db, *ix, error))
-            return false;
-        stepDone();
-    }
-    if (sums > 0) {
-        if (!DocumentSums::ensure(db, error))
-            return false;
-        for (int i = 0; i < sums; ++i)
-            stepDone();
-    }
-    if (rounding) {
-        if (!roundStock(db, error))
-            return false;
-        stepDone();
+    if (existing && before == 0) {
+        qint64 batches = 0;
+        for (const StoreSide side : {StoreSide::warehouse(), StoreSide::pharmacy()})
+            batches += rowsOf(db, side.table(QStringLiteral("kcsub")));
+        steps.add(batches * RoundRowCost, batches, [&db, error](const Pieces::Told& told) {
+            return roundStock(db, error, told);
+        });
     }
     // after the rounding, whose writes then pass through no counting trigger
-    if (limitCounts > 0) {
-        if (!LimitCounts::ensure(db, error))
-            return false;
-        for (int i = 0; i < limitCounts; ++i)
-            stepDone();
+    const QList<StoreSide> outdatedCounts = LimitCounts::outdated(db);
+    if (!outdatedCounts.isEmpty()) {
+        qint64 batches = 0;
+        for (const StoreSide side : outdatedCounts)
+            batches += rowsOf(db, side.table(QStringLiteral("kcsub")));
+        steps.add(batches * LimitBatchCost, rowsOf(db, QStringLiteral("jb_yp")) * outdatedCounts.size(),
+                  [&db, error](const Pieces::Told& told) { return LimitCounts::ensure(db, error, told); });
     }
     // after the rounding too: the totals add up the stock as it stays
-    if (stockTotals > 0) {
-        if (!InStockTotals::ensure(db, error))
-            return false;
-        for (int i = 0; i < stockTotals; ++i)
-            stepDone();
+    const QList<StoreSide> outdatedTotals = InStockTotals::outdated(db);
+    if (!outdatedTotals.isEmpty()) {
+        qint64 batches = 0;
+        for (const StoreSide side : outdatedTotals)
+            batches += rowsOf(db, side.table(QStringLiteral("kcsub")));
+        steps.add(batches * RoundRowCost, 0, [&db, error](const Pieces::Told&) { return InStockTotals::ensure(db, error); });
     }
+    if (!steps.isEmpty() && !steps.run())
+        return false;
     if (!replaceOutdatedTriggers(db, error) || !seedWithoutOperator(db, error))
         return false;
     // The planner measures the upgraded file (a sample of each index: a moment even on a large file). Unmeasured,
@@ -553,11 +595,14 @@ bool ensure(Database& db, QString* error, const Progress& progress)
     return tx.commit(error);
 }
 
-bool roundStock(Database& db, QString* error)
+bool roundStock(Database& db, QString* error, const Pieces::Told& told)
 {
     for (const QString table : {QStringLiteral("yk_kcsub"), QStringLiteral("yf_kcsub")}) {
-        if (!db.exec({QStringLiteral("update %1 set 结存 = round(结存, 4) where 结存 <> round(结存, 4)").arg(table), {}},
-                     error))
+        const auto update = [&table](const QString& range) {
+            return QStringLiteral("update %1 set 结存 = round(结存, 4) where %2 and 结存 <> round(结存, 4)").arg(table, range);
+        };
+        if (db.dialect().isServer() ? !db.exec({update(QStringLiteral("1 = 1")), {}}, error)
+                                    : !Pieces::run(db, table, QStringLiteral("id"), update, told, error))
             return false;
     }
     return true;

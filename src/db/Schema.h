@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/Pieces.h"
 #include "db/SchemaTypes.h"
 
 #include <QString>
@@ -40,7 +41,8 @@ int stamp();
 // whose first start was cut short) also gets the first-run content.
 bool ensure(Database& db, QString* error, const Progress& progress = {});
 bool seedFirstRun(Database& db, QString* error);
-// Stock is kept to 4 decimal places: rounds batch rows that still carry the residue of unrounded sums.
-bool roundStock(Database& db, QString* error);
+// Stock is kept to 4 decimal places: rounds batch rows that still carry the residue of unrounded sums (on the file in
+// pieces of rows, each told to `told`).
+bool roundStock(Database& db, QString* error, const Pieces::Told& told = {});
 
 } // namespace Schema

@@ -9,9 +9,12 @@
 namespace Schema {
 
 // Hears the one-time work of opening an existing file that lacks indexes, search indexes, document sums or limit
-// counts, or whose stock was never rounded: `done` of `total` steps, once before the first step and after each. Not
-// called for a new file or one that lacks nothing.
+// counts, or whose stock was never rounded: `done` of `total` (ProgressTotal) thousandths of it, each step weighed
+// by the rows it reads. Told 0 before the work, again after each piece of it and at least every tenth of a second
+// while a statement runs (the same share then), rising to `total` when it is done. Not called for a new file or one
+// that lacks nothing.
 using Progress = std::function<void(int done, int total)>;
+constexpr int ProgressTotal = 1000;
 
 // What a database holding no operator yet gets that this layer cannot make itself: the administrator's password
 // digest and the input codes of the names it starts with (types, units, stores). The program hands it to each

@@ -135,6 +135,24 @@ QString textsHeldElsewhere(const Index& ix)
         .arg(ix.table, store, ix.key, same.join(QStringLiteral(" and ")));
 }
 
+// Fills the short substrings of `ix` from its table, range by range of `key` (the row's key, or the stock name the
+// substrings are kept by, which the grams table names as its column): the texts of the rows of a range, each column
+// a text (`join` " union " keeps each key's distinct texts once), their substrings that `only` keeps.
+bool fillGrams(Database& db, const Index& ix, const QString& key, const QString& join, const QString& only,
+               const Pieces::Told& told, QString* error)
+{
+    QStringList pieceTexts;
+    for (const QString& c : ix.columns)
+        pieceTexts << QStringLiteral("select k, cast(\"%1\" as text) as t from piece").arg(c);
+    const QString texts = gramsOf(pieceTexts.join(join));
+    const QString column = key == ix.key ? QStringLiteral("id") : key;
+    return Pieces::run(db, ix.table, key, [&](const QString& range) {
+        return QStringLiteral("with piece as (select %1 as k, %2 from %3 where %4)"
+                              " insert or ignore into %5(gram, %6) select gram, k from (%7)%8")
+            .arg(key, quotedList(ix.columns), ix.table, range, gramsTable(ix), column, texts, only);
+    }, told, error);
+}
+
 // The short substrings of a batch table by stock name. Only ASCII ones: the batch searches take codes alone. A
 // text another batch of its name already holds adds nothing (that one's substrings are there), and none is taken
 // away when a batch goes or changes: a name found through a substring its batches no longer hold costs one look,
@@ -155,21 +173,18 @@ QList<Trigger> nameGramTriggers(const Index& ix)
     };
 }
 
-bool buildNameGrams(Database& db, const Index& ix, QString* error)
+bool buildNameGrams(Database& db, const Index& ix, QString* error, const Pieces::Told& told)
 {
-    const QString grams = gramsTable(ix);
-    QStringList tableTexts;
-    for (const QString& c : ix.columns)
-        tableTexts << QStringLiteral("select 名称 as k, cast(\"%1\" as text) as t from %2").arg(c, ix.table);
     QStringList statements{
         QStringLiteral("create table %1(gram text not null, 名称 text not null, primary key(gram, 名称)) without rowid")
-            .arg(grams)};
+            .arg(gramsTable(ix))};
     for (const Trigger& t : nameGramTriggers(ix))
         statements << t.sql;
-    // each name's distinct texts once
-    statements << QStringLiteral("insert or ignore into %1(gram, 名称) select gram, k from (%2) where %3")
-                      .arg(grams, gramsOf(tableTexts.join(QStringLiteral(" union "))), AsciiGram);
-    return execAll(db, statements, error);
+    if (!execAll(db, statements, error))
+        return false;
+    // each name's distinct texts once, the names range by range (all the rows of a name in one piece)
+    return fillGrams(db, ix, QStringLiteral("名称"), QStringLiteral(" union "), QStringLiteral(" where ") + AsciiGram, told,
+                     error);
 }
 
 // The triggers that keep the index of `ix` in step with its table.
@@ -248,19 +263,36 @@ QList<Trigger> fileTriggers()
     return list;
 }
 
-bool build(Database& db, const Index& ix, QString* error)
+bool build(Database& db, const Index& ix, QString* error, const Pieces::Told& told)
 {
+    const QString columns = quotedList(ix.columns);
     QStringList statements{
         QStringLiteral("create virtual table %1 using fts5(%2, content='%3', content_rowid='%4', tokenize='trigram')")
-            .arg(ix.index, quotedList(ix.columns), ix.table, ix.key)};
+            .arg(ix.index, columns, ix.table, ix.key)};
     for (const Trigger& t : indexTriggers(ix))
         statements << t.sql;
-    return execAll(db, statements + QStringList{
-        QStringLiteral("insert into %1(%1) values('rebuild')").arg(ix.index),
-        // a rebuild leaves the index in many segments, and every later write would pay for merging them:
-        // merged into one now, saves cost the same from the first one on
-        QStringLiteral("insert into %1(%1) values('optimize')").arg(ix.index),
-    }, error);
+    if (!execAll(db, statements, error))
+        return false;
+    // Filled from the table range by range, as a rebuild would fill it in one statement. Each piece leaves its rows
+    // in a segment of their own, which the index would merge with the others again and again as they come: it
+    // merges them once at the end instead (a level that gathers 64 of them is merged on the way, keeping them few).
+    const auto setting = [&](const QString& name, int value) {
+        return db.exec({QStringLiteral("insert into %1(%1, rank) values('%2', %3)").arg(ix.index, name).arg(value), {}},
+                       error);
+    };
+    if (!setting(QStringLiteral("automerge"), 0) || !setting(QStringLiteral("crisismerge"), 64))
+        return false;
+    if (!Pieces::run(db, ix.table, ix.key, [&](const QString& range) {
+            return QStringLiteral("insert into %1(rowid, %2) select %3, %2 from %4 where %5")
+                .arg(ix.index, columns, ix.key, ix.table, range);
+        }, told, error))
+        return false;
+    // merged into one segment, saves cost the same from the first one on; the merging goes back to its defaults
+    // (the settings' own rows go too: the index's settings are those of an index built in one statement)
+    return db.exec({QStringLiteral("insert into %1(%1) values('optimize')").arg(ix.index), {}}, error)
+           && setting(QStringLiteral("automerge"), 4) && setting(QStringLiteral("crisismerge"), 16)
+           && db.exec({QStringLiteral("delete from %1_config where k in ('automerge', 'crisismerge')").arg(ix.index), {}},
+                      error);
 }
 
 QString gramsTable(const Index& index)
@@ -268,25 +300,23 @@ QString gramsTable(const Index& index)
     return index.table + QStringLiteral("_grams");
 }
 
-bool buildGrams(Database& db, const Index& ix, QString* error)
+bool buildGrams(Database& db, const Index& ix, QString* error, const Pieces::Told& told)
 {
     if (!ensurePositions(db, error))
         return false;
     if (ix.byStockName)
-        return buildNameGrams(db, ix, error);
+        return buildNameGrams(db, ix, error, told);
     const QString grams = gramsTable(ix);
-    QStringList tableTexts;
-    for (const QString& c : ix.columns)
-        tableTexts << QStringLiteral("select %1 as k, cast(\"%2\" as text) as t from %3").arg(ix.key, c, ix.table);
     const QString only = ix.asciiGrams ? QStringLiteral(" where ") + AsciiGram : QString();
     QStringList statements{
         QStringLiteral("create table %1(gram text not null, id integer not null, primary key(gram, id)) without rowid")
             .arg(grams)};
     for (const Trigger& t : rowGramTriggers(ix))
         statements << t.sql;
-    statements << QStringLiteral("insert or ignore into %1(gram, id) select gram, k from (%2)%3")
-                      .arg(grams, gramsOf(tableTexts.join(QStringLiteral(" union all "))), only);
-    return execAll(db, statements, error);
+    if (!execAll(db, statements, error))
+        return false;
+    // filled from the table range by range
+    return fillGrams(db, ix, ix.key, QStringLiteral(" union all "), only, told, error);
 }
 
 Statement narrowed(const Statement& condition, const QString& table, const QStringList& columns, const QString& text,

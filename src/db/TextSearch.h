@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/Pieces.h"
 #include "db/Statement.h"
 #include "db/Trigger.h"
 
@@ -39,13 +40,15 @@ const Index* indexOf(const QString& table);
 
 // The triggers that keep the indexes and the tables of short substrings in step with their tables, on the file.
 QList<Trigger> fileTriggers();
-// Creates one index with its triggers, fills it from its table and merges it into one compact segment.
-bool build(Database& db, const Index& index, QString* error);
+// Creates one index with its triggers, fills it from its table and merges it into one compact segment. The fill
+// goes in pieces of rows, each told to `told`.
+bool build(Database& db, const Index& index, QString* error, const Pieces::Told& told = {});
 // The table of an index's short substrings: (gram, id) for every distinct substring of one or two characters of a
 // row's searched columns, ASCII letters in lower case as `like` compares them, the row by its key.
 QString gramsTable(const Index& index);
-// Creates an index's table of short substrings with its triggers and fills it from its table.
-bool buildGrams(Database& db, const Index& index, QString* error);
+// Creates an index's table of short substrings with its triggers and fills it from its table, in pieces of rows
+// each told to `told`.
+bool buildGrams(Database& db, const Index& index, QString* error, const Pieces::Told& told = {});
 // On a server: a trigram GIN index per searched column, which the searches' `like` conditions use themselves.
 bool ensureOnServer(Database& db, QString* error);
 

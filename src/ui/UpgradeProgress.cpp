@@ -39,16 +39,17 @@ void UpgradeProgress::report(int done, int total)
         m_window->setAutoReset(false);
         m_window->show();
         m_shown = true;
-        // the first step may run for seconds without a look at the event queue: the window is on the screen
-        // and painted before it starts
+        // the window is on the screen and painted before the work goes on
         QElapsedTimer waited;
         waited.start();
         while (!(m_window->windowHandle() && m_window->windowHandle()->isExposed()) && waited.elapsed() < 500)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         m_window->repaint();
     }
+    // the bar shows the share done, as a percentage
     m_window->setMaximum(total);
     m_window->setValue(done);
-    // the steps run on this thread: let the window paint between them
+    // the work runs on this thread and reports a few times a second, between its pieces and from inside a statement
+    // that runs long: the window paints and answers the desktop at each report
     QCoreApplication::processEvents();
 }

@@ -9,8 +9,9 @@ class QProgressDialog;
 class QWidget;
 
 // The window "正在升级数据库，请稍候…" of an opening (or a restore) that does one-time work on a file of an older
-// version (indexes, search indexes, document sums, the rounding of its stock): made at the first report of that
-// work, so an opening without any shows nothing, and closed with this object. objectName `frmUpgrade`.
+// version (indexes, search indexes, document sums, the rounding of its stock), its bar showing the share done: made
+// at the first report of that work, so an opening without any shows nothing, and closed with this object.
+// objectName `frmUpgrade`.
 class UpgradeProgress
 {
 public:

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QtTest>
 
@@ -21,9 +22,11 @@ void TstUpgradeProgress::olderFileShowsTheWindowWhileItUpgrades()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("d.mdb");
-    Fixtures::makeFileBeforeSearchIndexes(path, 100);
+    Fixtures::makeFileBeforeSearchIndexes(path, 2000);
     QStringList seen;
-    QList<int> values;
+    QList<int> told;
+    QList<int> shown;
+    QStringList percents;
     {
         UpgradeProgress upgrade;
         const Schema::Progress show = upgrade.reporter();
@@ -34,16 +37,24 @@ void TstUpgradeProgress::olderFileShowsTheWindowWhileItUpgrades()
             QVERIFY(window && window->isVisible());
             QCOMPARE(window->objectName(), QStringLiteral("frmUpgrade"));
             seen << window->findChild<QLabel*>()->text();
-            values << window->value();
+            told << done;
+            shown << window->value();
+            QCOMPARE(window->maximum(), total);
+            const QProgressBar* bar = window->findChild<QProgressBar*>();
+            QVERIFY(bar && bar->isVisible());
+            percents << bar->text();
         }));
         QVERIFY(upgrade.wasShown());
     }
-    // a step for each search index and table of short substrings and one for the rounding of the stock, told
-    // before the first and after each
-    QList<int> steps;
-    for (int done = 0; done <= Fixtures::searchBuildSteps() + 1; ++done)
-        steps << done;
-    QCOMPARE(values, steps);
+    // the bar follows the share of the work done, piece by piece, from the start to the whole
+    QCOMPARE(shown, told);
+    QCOMPARE(told.first(), 0);
+    QCOMPARE(told.last(), Schema::ProgressTotal);
+    QVERIFY(std::is_sorted(told.cbegin(), told.cend()));
+    QVERIFY2(QSet<int>(told.cbegin(), told.cend()).size() > Fixtures::searchBuildSteps() + 1,
+             qPrintable(QString::number(told.size())));
+    QCOMPARE(percents.first(), QStringLiteral("0%"));
+    QCOMPARE(percents.last(), QStringLiteral("100%"));
     QVERIFY(seen.first().startsWith(QStringLiteral("正在升级数据库，请稍候…")));
     // gone once the opening is over, before the login
     for (QWidget* w : QApplication::topLevelWidgets())

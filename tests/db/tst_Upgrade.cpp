@@ -1,4 +1,5 @@
 #include "db/Database.h"
+#include "db/DocumentSums.h"
 #include "masterdata/FirstRunContent.h"
 #include "db/LimitCounts.h"
 #include "db/Schema.h"
@@ -6,9 +7,12 @@
 #include "support/Fixtures.h"
 #include "views/StockLimits.h"
 
+#include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtTest>
 
 namespace {
@@ -24,6 +28,72 @@ quint32 changeCounter(const QString& path)
            | quint32(quint8(header[27]));
 }
 
+// Every report of an opening, as (done, total).
+using Reports = QList<QPair<int, int>>;
+
+// Opens the file `path` in `db`, keeping every report of the opening in `reports`.
+bool openReporting(Database& db, const QString& path, Reports* reports, QString* error)
+{
+    return db.open(path, error, [reports](int done, int total) { reports->append({done, total}); });
+}
+
+// The reports rise from 0 to the whole, each a share of Schema::ProgressTotal.
+void checkRising(const Reports& reports)
+{
+    QVERIFY(!reports.isEmpty());
+    QCOMPARE(reports.first(), qMakePair(0, Schema::ProgressTotal));
+    QCOMPARE(reports.last(), qMakePair(Schema::ProgressTotal, Schema::ProgressTotal));
+    for (qsizetype i = 1; i < reports.size(); ++i) {
+        QCOMPARE(reports.at(i).second, Schema::ProgressTotal);
+        QVERIFY2(reports.at(i).first >= reports.at(i - 1).first, qPrintable(QString::number(i)));
+    }
+}
+
+// What a file holds, as SQLite reads it: its structure and every row of every table, the file's size beside. (A
+// page freed before a transaction that took it and rolled back keeps what the transaction wrote into it: free
+// pages are not part of what a file holds.)
+QByteArray contentDigest(const QString& path)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(QByteArray::number(QFileInfo(path).size()));
+    {
+        QSqlDatabase raw = QSqlDatabase::addDatabase("QSQLITE", "digest");
+        raw.setDatabaseName(path);
+        if (raw.open()) {
+            QSqlQuery check(raw);
+            if (check.exec("PRAGMA integrity_check") && check.next())
+                hash.addData(check.value(0).toString().toUtf8());
+            QStringList tables;
+            QSqlQuery master(raw);
+            master.exec("select type, name, sql from sqlite_master order by name");
+            while (master.next()) {
+                hash.addData((master.value(0).toString() + master.value(1).toString() + master.value(2).toString())
+                                 .toUtf8());
+                if (master.value(0).toString() == QLatin1String("table"))
+                    tables << master.value(1).toString();
+            }
+            for (const QString& table : std::as_const(tables)) {
+                QSqlQuery rows(raw);
+                rows.exec(QStringLiteral("select * from \"%1\"").arg(table));
+                while (rows.next()) {
+                    for (int i = 0; i < rows.record().count(); ++i)
+                        hash.addData(rows.value(i).toString().toUtf8() + '|');
+                }
+            }
+        }
+        raw.close();
+    }
+    QSqlDatabase::removeDatabase("digest");
+    return hash.result();
+}
+
+// The rows one table holds and the other does not, both ways (exact values, reals included).
+int differences(Database& db, const QString& a, const QString& b)
+{
+    const QString sql = QStringLiteral("select count(*) from (select * from %1 except select * from %2)");
+    return db.value({sql.arg(a, b), {}}).toInt() + db.value({sql.arg(b, a), {}}).toInt();
+}
+
 } // namespace
 
 // Opening a file of an older version: the one-time work is reported, leaves compact indexes, and is all or nothing.
@@ -31,37 +101,40 @@ class TstUpgrade : public QObject
 {
     Q_OBJECT
 private slots:
-    void olderFileGetsCompactSearchIndexesAndReportsEachStep();
+    void olderFileGetsCompactSearchIndexesAndReportsAsItGoes();
+    void upgradeWritesWhatTheTriggersKeep();
     void upgradedFileOpensWithoutWork();
     void stampDecidesTheWorkOfAnOpening_data();
     void stampDecidesTheWorkOfAnOpening();
+    void failedUpgradeLeavesTheFileAsItWas_data();
     void failedUpgradeLeavesTheFileAsItWas();
     void olderFileGetsTheLimitCountsOfItsStock();
     void olderIndexesTheNewOnesCoverAreDropped_data();
     void olderIndexesTheNewOnesCoverAreDropped();
     void triggersOfAnEarlierVersionAreReplaced_data();
     void triggersOfAnEarlierVersionAreReplaced();
+    void statementInsideTheTickIsRefused();
 
 private:
     QTemporaryDir m_dir;
 };
 
-void TstUpgrade::olderFileGetsCompactSearchIndexesAndReportsEachStep()
+void TstUpgrade::olderFileGetsCompactSearchIndexesAndReportsAsItGoes()
 {
     const QString path = m_dir.filePath("old.mdb");
     Fixtures::makeFileBeforeSearchIndexes(path, 20000);
-    QList<QPair<int, int>> steps;
+    Reports reports;
     Database db{firstRunContent()};
     QString error;
-    QVERIFY2(db.open(path, &error, [&steps](int done, int total) { steps.append({done, total}); }), qPrintable(error));
+    QVERIFY2(openReporting(db, path, &reports, &error), qPrintable(error));
 
-    // each search index and table of short substrings to build and the stock to round once: told before the first
-    // step and after each
-    const int total = Fixtures::searchBuildSteps() + 1;
-    QList<QPair<int, int>> told;
-    for (int done = 0; done <= total; ++done)
-        told.append({done, total});
-    QCOMPARE(steps, told);
+    // the share rises to the whole, and moves many more times than there are steps (a search index or table of
+    // short substrings to build, the stock to round): the long steps tell it from inside
+    checkRising(reports);
+    QSet<int> shares;
+    for (const auto& [done, total] : std::as_const(reports))
+        shares.insert(done);
+    QVERIFY2(shares.size() > 2 * (Fixtures::searchBuildSteps() + 1), qPrintable(QString::number(shares.size())));
     QCOMPARE(db.value({"PRAGMA user_version", {}}).toInt(), Schema::stamp());
     for (const TextSearch::Index& ix : TextSearch::indexes()) {
         QCOMPARE(Fixtures::searchIndexSegments(db, ix.index), 1);
@@ -83,6 +156,60 @@ void TstUpgrade::olderFileGetsCompactSearchIndexesAndReportsEachStep()
     QCOMPARE(db.value({"select count(*) from " + one.from + " where 名称 like ?", one.values + QVariantList{"%9%"}})
                  .toInt(),
              db.value({"select count(*) from yk_tj where 名称 like '%9%'", {}}).toInt());
+}
+
+void TstUpgrade::upgradeWritesWhatTheTriggersKeep()
+{
+    // a file whose search indexes, short substrings, document sums and limit counts the triggers kept row by row
+    const QString kept = m_dir.filePath("kept.mdb");
+    {
+        Database db{firstRunContent()};
+        QVERIFY(db.open(kept, nullptr));
+        Fixtures::addOlderFileRows(db, 2000);
+    }
+    // and the same rows as a version without any of them left them, nor the index the sums are read through
+    const QString path = m_dir.filePath("older.mdb");
+    QVERIFY(QFile::copy(kept, path));
+    {
+        Database db{firstRunContent()};
+        QVERIFY(db.open(path, nullptr));
+        Fixtures::removeSearchIndexes(db);
+        Fixtures::removeSumsAndLimitCounts(db);
+        for (const QString& lines : DocumentSums::lineTables())
+            QVERIFY(db.exec({QStringLiteral("drop index ix_%1_djh").arg(lines), {}}));
+    }
+    Reports reports;
+    Database db{firstRunContent()};
+    QString error;
+    QVERIFY2(openReporting(db, path, &reports, &error), qPrintable(error));
+    checkRising(reports);
+    QVERIFY(db.exec({"attach database ? as kept", {kept}}));
+
+    // the opening fills them in pieces with exactly what the triggers keep
+    QStringList tables = DocumentSums::lineTables();
+    for (QString& lines : tables)
+        lines = DocumentSums::table(lines);
+    for (const StoreSide side : {StoreSide::warehouse(), StoreSide::pharmacy()})
+        tables << LimitCounts::table(side);
+    for (const TextSearch::Index& ix : TextSearch::indexes()) {
+        // and the search indexes' settings are those of an index built in one statement
+        tables << ix.index + "_config";
+        if (ix.grams)
+            tables << TextSearch::gramsTable(ix);
+    }
+    for (const QString& table : std::as_const(tables)) {
+        QVERIFY2(Fixtures::count(db, table) > 0, qPrintable(table));
+        QVERIFY2(differences(db, "main." + table, "kept." + table) == 0, qPrintable(table));
+    }
+    // every trigram of every row's searched columns, where it stands
+    for (const TextSearch::Index& ix : TextSearch::indexes()) {
+        for (const QString schema : {QStringLiteral("main"), QStringLiteral("kept")})
+            QVERIFY(db.exec({QStringLiteral("create virtual table temp.%1_%2 using fts5vocab(%1, %2, instance)")
+                                 .arg(schema, ix.index),
+                             {}}));
+        QVERIFY2(Fixtures::count(db, "temp.main_" + ix.index) > 0, qPrintable(ix.index));
+        QVERIFY2(differences(db, "temp.main_" + ix.index, "temp.kept_" + ix.index) == 0, qPrintable(ix.index));
+    }
 }
 
 void TstUpgrade::upgradedFileOpensWithoutWork()
@@ -136,11 +263,11 @@ void TstUpgrade::stampDecidesTheWorkOfAnOpening()
         QVERIFY(db.exec({QStringLiteral("PRAGMA user_version = %1").arg(stampIsCurrent ? Schema::stamp() : stamp), {}}));
     }
     const quint32 before = changeCounter(path);
-    QList<QPair<int, int>> steps;
+    Reports steps;
     {
         Database db{firstRunContent()};
         QString error;
-        QVERIFY2(db.open(path, &error, [&steps](int done, int total) { steps.append({done, total}); }), qPrintable(error));
+        QVERIFY2(openReporting(db, path, &steps, &error), qPrintable(error));
         QCOMPARE(db.hasRows({"select 1 from sqlite_master where name = 'ix_yk_kcsub_name'", {}}), looksThrough);
         QCOMPARE(db.hasRows({"select 1 from sqlite_master where name = 'ix_yk_kcsub_mc'", {}}), !looksThrough);
         // an index made by the opening is measured as well
@@ -148,47 +275,66 @@ void TstUpgrade::stampDecidesTheWorkOfAnOpening()
         QCOMPARE(db.value({"select 结存 from yk_kcsub", {}}).toDouble() == 0.3, rounds);
         QCOMPARE(db.value({"PRAGMA user_version", {}}).toInt(), Schema::stamp());
     }
-    const int work = (looksThrough ? 1 : 0) + (rounds ? 1 : 0);
-    QCOMPARE(steps.size(), work == 0 ? 0 : work + 1);
+    // told only when there is work
+    QCOMPARE(steps.isEmpty(), !looksThrough && !rounds);
+    if (!steps.isEmpty())
+        checkRising(steps);
     QCOMPARE(changeCounter(path) == before, !looksThrough);
+}
+
+void TstUpgrade::failedUpgradeLeavesTheFileAsItWas_data()
+{
+    QTest::addColumn<QStringList>("breaking");
+    QTest::addColumn<bool>("late"); // fails past half of the work
+    // a file that lacks an early index and the search indexes, and cannot take a late unique index
+    QTest::newRow("at an index") << QStringList{"drop index ix_yk_rkyp_mc", "drop index ix_yf_ck_djh",
+                                                "insert into yf_ck(单据号) values('20261212-10001')",
+                                                "insert into yf_ck(单据号) values('20261212-10001')"}
+                                 << false;
+    // a batch row that refuses its rounding, met when the search indexes are written
+    QTest::newRow("in the pieces of a late step")
+        << QStringList{"update yf_kcsub set 结存 = 0.1 + 0.2 where id % 7 = 0",
+                       "create trigger refuse before update of 结存 on yf_kcsub when old.id = 1400"
+                       " begin select raise(abort, '批次不能改'); end"}
+        << true;
 }
 
 void TstUpgrade::failedUpgradeLeavesTheFileAsItWas()
 {
-    // a file that lacks an early index and the search indexes, and cannot take a late unique index
-    const QString path = m_dir.filePath("broken.mdb");
-    Fixtures::makeFileBeforeSearchIndexes(path, 10);
+    QFETCH(QStringList, breaking);
+    QFETCH(bool, late);
+    const QString path = m_dir.filePath(QStringLiteral("broken-%1.mdb").arg(QTest::currentDataTag()));
+    Fixtures::makeFileBeforeSearchIndexes(path, 2000);
     {
         QSqlDatabase raw = QSqlDatabase::addDatabase("QSQLITE", "raw");
         raw.setDatabaseName(path);
         QVERIFY(raw.open());
-        for (const char* sql : {"drop index ix_yk_rkyp_mc", "drop index ix_yf_ck_djh",
-                                "insert into yf_ck(单据号) values('20261212-10001')",
-                                "insert into yf_ck(单据号) values('20261212-10001')"})
-            QVERIFY2(QSqlQuery(raw).exec(sql), sql);
+        for (const QString& sql : breaking)
+            QVERIFY2(QSqlQuery(raw).exec(sql), qPrintable(sql));
         raw.close();
     }
     QSqlDatabase::removeDatabase("raw");
     const quint32 before = changeCounter(path);
+    const QByteArray digest = contentDigest(path);
+    const qint64 size = QFileInfo(path).size();
+    int reached = 0;
+    qint64 grown = 0;
     {
         Database db{firstRunContent()};
         QString error;
-        QVERIFY(!db.open(path, &error, [](int, int) {}));
+        QVERIFY(!db.open(path, &error, [&](int done, int) {
+            reached = done;
+            grown = qMax(grown, QFileInfo(path).size() - size);
+        }));
         QVERIFY(!error.isEmpty());
     }
+    QCOMPARE(reached > Schema::ProgressTotal / 2, late);
+    // nothing of the work stays, though (late) pages of it went out to the file before the failure
+    if (late)
+        QVERIFY(grown > 0);
     QCOMPARE(changeCounter(path), before);
-    QSqlDatabase raw = QSqlDatabase::addDatabase("QSQLITE", "raw");
-    raw.setDatabaseName(path);
-    QVERIFY(raw.open());
-    {
-        QSqlQuery q(raw);
-        QVERIFY(q.exec("select count(*) from sqlite_master where name in ('ix_yk_rkyp_mc', 'jb_yp_fts', 'yk_kcsub_fts')"));
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toInt(), 0);
-    }
-    raw.close();
-    raw = QSqlDatabase();
-    QSqlDatabase::removeDatabase("raw");
+    QCOMPARE(contentDigest(path), digest);
+    QVERIFY(!QFile::exists(path + "-journal"));
 }
 
 void TstUpgrade::olderIndexesTheNewOnesCoverAreDropped_data()
@@ -253,12 +399,12 @@ void TstUpgrade::olderFileGetsTheLimitCountsOfItsStock()
         }
         QVERIFY(db.exec({"PRAGMA user_version = 12345", {}}));
     }
-    QList<QPair<int, int>> steps;
+    Reports steps;
     Database db{firstRunContent()};
     QString error;
-    QVERIFY2(db.open(path, &error, [&steps](int done, int total) { steps.append({done, total}); }), qPrintable(error));
-    // a step for each store's counts, in the upgrade's progress and transaction
-    QCOMPARE(steps, (QList<QPair<int, int>>{{0, 2}, {1, 2}, {2, 2}}));
+    QVERIFY2(openReporting(db, path, &steps, &error), qPrintable(error));
+    // counted in the upgrade's progress and transaction
+    checkRising(steps);
     const auto listed = [&db](StoreSide side, LimitMode mode) {
         QStringList batches;
         for (const QSqlRecord& r : db.records(StockLimits::listing(side, mode).list))
@@ -323,6 +469,32 @@ void TstUpgrade::triggersOfAnEarlierVersionAreReplaced()
     QVERIFY2(db.open(path, &error), qPrintable(error));
     QCOMPARE(triggers(db), made);
     QCOMPARE(db.value({"PRAGMA user_version", {}}).toInt(), Schema::stamp());
+}
+
+void TstUpgrade::statementInsideTheTickIsRefused()
+{
+    Database db{firstRunContent()};
+    QVERIFY(db.open(m_dir.filePath("tick.mdb"), nullptr));
+    int ticks = 0;
+    QStringList refused;
+    db.setTick([&] {
+        ++ticks;
+        QString error;
+        if (!db.exec({"select 1", {}}, &error))
+            refused << error;
+    });
+    const Statement counting{"with recursive n(i) as (select 1 union all select i + 1 from n where i < 200000)"
+                             " select count(*) from n",
+                             {}};
+    QCOMPARE(db.value(counting).toInt(), 200000);
+    // called from inside the statement, where the file takes no other
+    QVERIFY(ticks > 10);
+    QCOMPARE(refused.size(), ticks);
+    QVERIFY(refused.first().contains(QStringLiteral("升级")));
+    db.setTick({});
+    QCOMPARE(db.value(counting).toInt(), 200000);
+    QCOMPARE(refused.size(), ticks);
+    QVERIFY(db.exec({"select 1", {}}));
 }
 
 QTEST_GUILESS_MAIN(TstUpgrade)

@@ -2,6 +2,8 @@
 #include "masterdata/FirstRunContent.h"
 
 #include "db/Database.h"
+#include "db/DocumentSums.h"
+#include "db/LimitCounts.h"
 #include "db/TextSearch.h"
 
 #include <QtTest>
@@ -107,11 +109,8 @@ Statement refuseWrites(Database& db, const QString& name, const QString& event, 
             {}};
 }
 
-void makeFileBeforeSearchIndexes(const QString& path, int rows)
+void removeSearchIndexes(Database& db)
 {
-    Database db{firstRunContent()};
-    QString error;
-    QVERIFY2(db.open(path, &error), qPrintable(error));
     for (const TextSearch::Index& ix : TextSearch::indexes()) {
         for (const char* kind : {"ai", "ad", "au"})
             QVERIFY(db.exec({QStringLiteral("drop trigger %1_%2").arg(ix.index, kind), {}}));
@@ -126,20 +125,38 @@ void makeFileBeforeSearchIndexes(const QString& path, int rows)
     }
     QVERIFY(db.exec({QStringLiteral("drop table search_positions"), {}}));
     QVERIFY(db.exec({QStringLiteral("PRAGMA user_version = 0"), {}}));
+}
+
+void removeSumsAndLimitCounts(Database& db)
+{
+    // every trigger that writes into them goes with them
+    for (const Trigger& t : DocumentSums::fileTriggers() + LimitCounts::fileTriggers())
+        QVERIFY2(db.exec({QStringLiteral("drop trigger %1").arg(t.name), {}}), qPrintable(t.name));
+    for (const QString& lines : DocumentSums::lineTables())
+        QVERIFY(db.exec({QStringLiteral("drop table %1").arg(DocumentSums::table(lines)), {}}));
+    for (const StoreSide side : {StoreSide::warehouse(), StoreSide::pharmacy()})
+        QVERIFY(db.exec({QStringLiteral("drop table %1").arg(LimitCounts::table(side)), {}}));
+}
+
+void addOlderFileRows(Database& db, int rows)
+{
     const QString numbers = QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i < ?) ");
-    const QString codes = QStringLiteral("'药品'||i||'\\0.25g*24粒\\制药厂', hex(randomblob(3)), hex(randomblob(3)),"
-                                         " 'Z'||i, 6900000000000+i*7919, '供货商'||(i%50), 10000+i, '类别'||(i%12)");
-    for (const QString& table : {QStringLiteral("yk_kcsub"), QStringLiteral("yf_kcsub")}) {
-        QVERIFY(db.exec({numbers + QStringLiteral("insert into %1(名称, 拼音码, 五笔码, 自编码, 条形码, 供货商, 药品编号,"
-                                                  " 药品类别, 结存) select %2, 1 from n")
-                                       .arg(table, codes),
-                         {rows}}));
-    }
-    QVERIFY(db.exec({numbers + QStringLiteral("insert into jb_yp(名称, 拼音码, 五笔码, 自编码, 条形码, 供货商, 药品编号,"
-                                              " 产地) select %1 from n")
+    const QString codes = QStringLiteral("hex(randomblob(3)), hex(randomblob(3)), 'Z'||i, 6900000000000+i*7919,"
+                                         " '供货商'||(i%50), 10000+i, '类别'||(i%12)");
+    // drugs with stock limits; their batches, five to a stock name, hold stock above, within and below them
+    QVERIFY(db.exec({numbers + QStringLiteral("insert into jb_yp(名称, 规格, 产地, 拼音码, 五笔码, 自编码, 条形码, 供货商,"
+                                              " 药品编号, 药品类别, 库存上限, 库存下限) select '药品'||i, '0.25g*24粒',"
+                                              " '制药厂', %1, 4 + i % 3, 1 + i % 2 from n")
                                    .arg(codes),
                      {rows}}));
-    // documents and price records, a tenth as many
+    for (const QString& table : {QStringLiteral("yk_kcsub"), QStringLiteral("yf_kcsub")}) {
+        QVERIFY(db.exec({numbers + QStringLiteral("insert into %1(名称, 拼音码, 五笔码, 自编码, 条形码, 供货商, 药品编号,"
+                                                  " 药品类别, 结存) select '药品'||(1 + i % ?)||'\\0.25g*24粒\\制药厂',"
+                                                  " %2, i % 8 from n")
+                                       .arg(table, codes),
+                         {rows, qMax(1, rows / 5)}}));
+    }
+    // documents and price records, a tenth as many; the documents with about ten lines each, and one with 150
     for (const QString p : {QStringLiteral("yk_"), QStringLiteral("yf_")}) {
         const QString store = p == QLatin1String("yk_") ? QStringLiteral("药库") : QStringLiteral("药房");
         for (const QString kind : {QStringLiteral("rk"), QStringLiteral("ck")}) {
@@ -148,12 +165,28 @@ void makeFileBeforeSearchIndexes(const QString& path, int rows)
                                                       " '2026-01-01 08:00:00' from n")
                                            .arg(p, kind, store),
                              {rows / 10}}));
+            QVERIFY(db.exec({numbers + QStringLiteral("insert into %1%2yp(单据号, 名称, 数量, 批发价, 实进价, 零售价)"
+                                                      " select case when i <= 150 then '20260101-10000'"
+                                                      " else '20260101-'||(10000 + i / 10) end, '药品'||i,"
+                                                      " case when i % 50 = 0 then null else 0.1 * (i % 9) + 1 end,"
+                                                      " 0.1 * (i % 13), 0.3 * (i % 11), 0.7 * (i % 17) from n")
+                                           .arg(p, kind),
+                             {qMin(rows, 5000)}}));
         }
         QVERIFY(db.exec({numbers + QStringLiteral("insert into %1tj(%2, 名称, 结存, 单位, 操作员) select '库'||(i%5),"
                                                   " '药品'||i, i*0.5, '盒', '管理员' from n")
                                        .arg(p, store),
                          {rows / 10}}));
     }
+}
+
+void makeFileBeforeSearchIndexes(const QString& path, int rows)
+{
+    Database db{firstRunContent()};
+    QString error;
+    QVERIFY2(db.open(path, &error), qPrintable(error));
+    removeSearchIndexes(db);
+    addOlderFileRows(db, rows);
 }
 
 int searchBuildSteps()

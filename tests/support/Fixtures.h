@@ -29,9 +29,18 @@ int count(Database& db, const QString& table, const QString& where = {}, const Q
 // statement that ends it.
 Statement refuseWrites(Database& db, const QString& name, const QString& event, const QString& table,
                        const QString& message, const QString& when = {});
-// Turns the database file `path` into one of the version before the search indexes, holding `rows` batch rows
-// in each store and as many catalogue drugs with varied codes, and a tenth as many documents of each kind and
-// price records: large enough that an index filled in one pass spreads over several segments.
+// Removes the search indexes and the tables of short substrings with their triggers, and the stamp: the file as a
+// version before them left it.
+void removeSearchIndexes(Database& db);
+// Removes the document sums and the limit counts with their triggers.
+void removeSumsAndLimitCounts(Database& db);
+// Adds what a hospital's older file holds, in small: `rows` batch rows in each store of a fifth as many stock names
+// and as many catalogue drugs, with varied codes and stock limits that the batches' stock passes or misses; a tenth
+// as many documents of each kind, their `rows` lines (5000 at most) about ten to a document (one of them holding
+// 150), with quantities and prices in tenths; and price records.
+void addOlderFileRows(Database& db, int rows);
+// Turns the database file `path` into one of the version before the search indexes holding addOlderFileRows():
+// large enough that an index filled in one pass spreads over several segments.
 void makeFileBeforeSearchIndexes(const QString& path, int rows);
 // The steps the opening of such a file takes to build the search indexes and the tables of short substrings.
 int searchBuildSteps();

@@ -9,27 +9,27 @@ using namespace Fixtures;
 
 namespace {
 
-// The totals line of the batches in stock: as kept, and as summed from the rows themselves.
-QVariantList kept(Database& db, StoreSide side)
+QVariantList valuesOf(const QSqlRecord& r)
 {
-    const QSqlRecord r = db.records(InStockTotals::opening(side)).value(0);
     QVariantList values;
     for (int i = 0; i < r.count(); ++i)
         values << r.value(i);
     return values;
 }
 
+// The totals line of the batches in stock: as kept, and as summed from the rows themselves.
+QVariantList kept(Database& db, StoreSide side)
+{
+    return valuesOf(db.records(InStockTotals::opening(side)).value(0));
+}
+
 QVariantList summed(Database& db, StoreSide side)
 {
-    const QSqlRecord r = db.records({QStringLiteral("select count(*), sum(结存), sum(结存*批发价), sum(结存*实进价),"
-                                                    " sum(结存*零售价) from %1 where 结存<>0")
-                                         .arg(side.table("kcsub")),
-                                     {}})
-                             .value(0);
-    QVariantList values;
-    for (int i = 0; i < r.count(); ++i)
-        values << r.value(i);
-    return values;
+    return valuesOf(db.records({QStringLiteral("select count(*), sum(结存), sum(结存*批发价), sum(结存*实进价),"
+                                               " sum(结存*零售价) from %1 where 结存<>0")
+                                    .arg(side.table("kcsub")),
+                                {}})
+                        .value(0));
 }
 
 // Equal to the cent (the kept figures are exact; the sums of real numbers carry their residue), and both empty

@@ -883,14 +883,14 @@ QString hospitalDatabasePath()
     return programFolder().filePath(QStringLiteral("d.mdb"));
 }
 
-QString plainOlderDatabasePath()
+QString plainWithoutUpkeepPath()
 {
     static const QString path = [] {
-        const QString copy = programFolder().filePath(QStringLiteral("plain-older.mdb"));
-        const QString source = olderHospitalFile(hospitalDataFile());
+        const QString copy = programFolder().filePath(QStringLiteral("plain.mdb"));
+        const QString source = hospitalDataFile();
         if (!QFile::copy(source, copy))
-            qFatal("cannot copy the older hospital database %s", qPrintable(source));
-        // whatever upkeep the older file still carries (the limit counts its generator leaves in place) goes
+            qFatal("cannot copy the hospital database %s", qPrintable(source));
+        // every trigger goes: the search indexes, short substrings, sums, counts and totals stay as they are
         sqlite3* db = nullptr;
         if (sqlite3_open_v2(copy.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
             qFatal("cannot open %s", qPrintable(copy));

@@ -65,10 +65,11 @@ bool benchOnServer();
 Database& plainHospitalDatabase();
 // The path of that copy.
 QString hospitalDatabasePath();
-// A copy of the older hospital file of its own (made once, in the same program folder) for plain SQLite to write
-// to as a version without the program's upkeep would: the same rows, with no trigger of any kind, so its
-// statements pay for the tables and their indexes alone. Never opened through the program, which would upgrade it.
-QString plainOlderDatabasePath();
+// A copy of the hospital file of its own (made once, in the same program folder) for plain SQLite to write to
+// without the program's upkeep: the same rows and indexes, with no trigger of any kind, so its statements pay for
+// the tables and their indexes alone and the program's saves pay for all that its triggers keep besides. Never
+// opened through the program, which would make the triggers again.
+QString plainWithoutUpkeepPath();
 
 // Runs a search and reads the first screen of its rows (the plain formulations).
 int firstScreen(Database& db, const Statement& search);

@@ -1,7 +1,7 @@
 // The saves of the stock documents and the next document number on the hospital database: the program's own
 // document classes on the upgraded file beside plain SQLite running the same statements, each prepared once, on a
-// copy of the older file, which carries none of the program's upkeep (search indexes, short substrings, document
-// sums, limit counts): what a save costs the program over what the statements alone cost.
+// copy of it without any trigger (no search index, short substrings, document sums, limit counts or stock totals
+// kept): what a save costs the program over what the statements alone cost.
 #include "HospitalData.h"
 #include "PlainSqlite.h"
 #include "db/Database.h"
@@ -28,7 +28,7 @@ constexpr double Timed = 3.0;
 
 PlainSqlite& plain()
 {
-    static PlainSqlite p(plainOlderDatabasePath());
+    static PlainSqlite p(plainWithoutUpkeepPath());
     return p;
 }
 

@@ -580,14 +580,20 @@ bool ensure(Database& db, QString* error, const Progress& progress)
             batches += rowsOf(db, side.table(QStringLiteral("kcsub")));
         steps.add(batches * RoundRowCost, 0, [&db, error](const Pieces::Told&) { return InStockTotals::ensure(db, error); });
     }
+    // The planner measures the upgraded file (a sample of each index: a moment even on a large file, reported as
+    // the other steps are). Unmeasured, it takes an index's first column for a selective one and may walk hundreds
+    // of batch rows sharing an expiry date where the stock name and batch number name two.
+    if (existing) {
+        qint64 batches = 0;
+        for (const StoreSide side : {StoreSide::warehouse(), StoreSide::pharmacy()})
+            batches += rowsOf(db, side.table(QStringLiteral("kcsub")));
+        steps.add(batches * RoundRowCost, 0, [&db, error](const Pieces::Told&) {
+            return db.exec({QStringLiteral("ANALYZE"), {}}, error);
+        });
+    }
     if (!steps.isEmpty() && !steps.run())
         return false;
     if (!replaceOutdatedTriggers(db, error) || !seedWithoutOperator(db, error))
-        return false;
-    // The planner measures the upgraded file (a sample of each index: a moment even on a large file). Unmeasured,
-    // it takes an index's first column for a selective one and may walk hundreds of batch rows sharing an expiry
-    // date where the stock name and batch number name two.
-    if (existing && !db.exec({QStringLiteral("ANALYZE"), {}}, error))
         return false;
     // the stamp is written with the work, so it is there exactly when the work is
     if (!db.exec({QStringLiteral("PRAGMA user_version = %1").arg(stamp()), {}}, error))

@@ -77,8 +77,10 @@ Statement Dialect::translate(const Statement& statement) const
 
     // a code search narrowed through the file's trigram tables: the server's trigram indexes serve the search's
     // own `like` conditions, so the narrowing and its value go
+    // (a batch table's narrowing goes through its stock names' texts)
     static const QRegularExpression narrowing(
-        QStringLiteral(R"( and [\w.]+ in \(select rowid from (\w+_fts) where \1 match \?\))"),
+        QStringLiteral(R"( and [\w.]+ in \((?:select 名称 from \w+_texts where id in \(select rowid from (\w+_fts))"
+                       R"( where \1 match \?\)|select rowid from (\w+_fts) where \2 match \?)\))"),
         QRegularExpression::UseUnicodePropertiesOption);
     for (QRegularExpressionMatch m = narrowing.match(s.sql); m.hasMatch(); m = narrowing.match(s.sql)) {
         const int value = placeholdersBefore(s.sql, m.capturedStart()) + int(m.captured(0).count('?')) - 1;

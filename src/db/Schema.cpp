@@ -386,7 +386,9 @@ QStringList twinIndexes(Database& db, QString* error, bool* ok)
 constexpr qint64 IndexRowCost = 2;
 constexpr qint64 SearchCellCost = 4;
 constexpr qint64 GramsCellCost = 20;
-constexpr qint64 NameGramsCellCost = 6;
+constexpr qint64 TextsRowCost = 1;
+// a batch table holds this many rows for each distinct set of texts of a stock name, about
+constexpr qint64 NamesTextsShare = 20;
 constexpr qint64 SumsLineCost = 1;
 constexpr qint64 RoundRowCost = 1;
 constexpr qint64 LimitBatchCost = 2;
@@ -525,20 +527,39 @@ bool ensure(Database& db, QString* error, const Progress& progress)
             return ok;
         });
     }
+    const QList<Statement> retired = TextSearch::retiredIndexes(present);
+    if (!retired.isEmpty()) {
+        steps.add(0, 0, [&db, error, retired](const Pieces::Told&) {
+            return std::all_of(retired.begin(), retired.end(), [&](const Statement& s) { return db.exec(s, error); });
+        });
+    }
+    // a batch table's index and short substrings are kept over its stock names' distinct texts, gathered first
+    // (a few in a hundred of its rows: their steps weigh that much, told by the connection's tick)
+    const auto readRows = [&db](const TextSearch::Index& ix) {
+        const qint64 rows = rowsOf(db, ix.table);
+        return ix.byStockName ? rows / NamesTextsShare : rows;
+    };
+    for (const TextSearch::Index& ix : TextSearch::indexes()) {
+        if (!ix.byStockName || present.contains(TextSearch::textsTable(ix)))
+            continue;
+        const qint64 rows = rowsOf(db, ix.table);
+        steps.add(rows * TextsRowCost, rows, [&db, error, &ix](const Pieces::Told& told) {
+            return TextSearch::buildTexts(db, ix, error, told);
+        });
+    }
     for (const TextSearch::Index& ix : TextSearch::indexes()) {
         if (present.contains(ix.index))
             continue;
-        const qint64 rows = rowsOf(db, ix.table);
-        steps.add(rows * ix.columns.size() * SearchCellCost, rows, [&db, error, &ix](const Pieces::Told& told) {
-            return TextSearch::build(db, ix, error, told);
-        });
+        const qint64 rows = readRows(ix);
+        steps.add(rows * ix.columns.size() * SearchCellCost, ix.byStockName ? 0 : rows,
+                  [&db, error, &ix](const Pieces::Told& told) { return TextSearch::build(db, ix, error, told); });
     }
     for (const TextSearch::Index& ix : TextSearch::indexes()) {
         if (!ix.grams || present.contains(TextSearch::gramsTable(ix)))
             continue;
-        const qint64 rows = rowsOf(db, ix.table);
-        const qint64 cost = ix.byStockName ? NameGramsCellCost : GramsCellCost;
-        steps.add(rows * ix.columns.size() * cost, rows, [&db, error, &ix](const Pieces::Told& told) {
+        const qint64 rows = readRows(ix);
+        steps.add(rows * ix.columns.size() * GramsCellCost, ix.byStockName ? 0 : rows,
+                  [&db, error, &ix](const Pieces::Told& told) {
             return TextSearch::buildGrams(db, ix, error, told);
         });
     }

@@ -12,8 +12,9 @@ QList<Index> buildIndexes()
     QList<Index> list{
         {"jb_yp", "jb_yp_fts", {"拼音码", "五笔码", "自编码", "条形码", "供货商", "产地", "药品编号"}, "id", true, false,
          true},
-        {"yk_kcsub", "yk_kcsub_fts", batchColumns, "id", true, true},
-        {"yf_kcsub", "yf_kcsub_fts", batchColumns, "id", true, true},
+        // the batch tables' indexes hold each stock name's distinct texts (textsTable()), not each batch row
+        {"yk_kcsub", "yk_kcsub_texts_fts", batchColumns, "id", true, true},
+        {"yf_kcsub", "yf_kcsub_texts_fts", batchColumns, "id", true, true},
     };
     // the document headers (without an id column: by their rowid, which their unique number's index keeps through
     // a VACUUM) and the price records, over the columns their query windows' quick searches look into
@@ -67,12 +68,12 @@ QString gramsOf(const QString& texts)
     return selects.join(QStringLiteral(" union all "));
 }
 
-// The searched columns of one row of a trigger (`row` "new." or "old."), with the row's key.
-QString rowTexts(const Index& ix, const QString& row)
+// The searched columns of one row of a trigger (`row` "new." or "old."), with the row's key (or `key`).
+QString rowTexts(const Index& ix, const QString& row, const QString& key = {})
 {
     QStringList parts;
     for (const QString& c : ix.columns)
-        parts << QStringLiteral("select %1%2 as k, cast(%1\"%3\" as text) as t").arg(row, ix.key, c);
+        parts << QStringLiteral("select %1%2 as k, cast(%1\"%3\" as text) as t").arg(row, key.isEmpty() ? ix.key : key, c);
     return parts.join(QStringLiteral(" union all "));
 }
 
@@ -107,69 +108,63 @@ bool ensurePositions(Database& db, QString* error)
                       error);
 }
 
-// The texts of a batch written that no other batch of its name in its store holds in the same column, with its
-// stock name, looked for through the batch search's index, which carries every compared text but the barcode.
-QString unheldTexts(const Index& ix)
-{
-    const QString store = StoreSide::ofTable(ix.table).storeColumn();
-    QStringList texts;
-    for (const QString& c : ix.columns) {
-        texts << QStringLiteral("select new.名称 as k, cast(new.\"%1\" as text) as t where not exists (select 1"
-                                " from %2 o where o.%3 || '' = new.%3 || '' and o.名称 = new.名称 and o.%4 <> new.%4"
-                                " and o.\"%1\" is new.\"%1\")")
-                     .arg(c, ix.table, store, ix.key);
-    }
-    return texts.join(QStringLiteral(" union all "));
-}
-
-// Whether another batch of the name of a batch written, in its store, holds all its texts: one look, in the same
-// index, for a batch of a drug the store holds already, whose texts are the catalogue's as its other batches' are.
-QString textsHeldElsewhere(const Index& ix)
-{
-    const QString store = StoreSide::ofTable(ix.table).storeColumn();
-    QStringList same;
-    for (const QString& c : ix.columns)
-        same << QStringLiteral("o.\"%1\" is new.\"%1\"").arg(c);
-    return QStringLiteral("exists (select 1 from %1 o where o.%2 || '' = new.%2 || '' and o.名称 = new.名称"
-                          " and o.%3 <> new.%3 and %4)")
-        .arg(ix.table, store, ix.key, same.join(QStringLiteral(" and ")));
-}
-
-// Fills the short substrings of `ix` from its table, range by range of `key` (the row's key, or the stock name the
-// substrings are kept by, which the grams table names as its column): the texts of the rows of a range, each column
-// a text (`join` " union " keeps each key's distinct texts once), their substrings that `only` keeps.
-bool fillGrams(Database& db, const Index& ix, const QString& key, const QString& join, const QString& only,
-               const Pieces::Told& told, QString* error)
+// Fills the short substrings of `ix` from `table` (its own or its texts table), range by range of `key` (the row's
+// key, or the stock name the substrings are kept by, which the grams table names as its column): the texts of the
+// rows of a range, each column a text, their substrings that `only` keeps.
+bool fillGrams(Database& db, const Index& ix, const QString& table, const QString& key, const QString& join,
+               const QString& only, const Pieces::Told& told, QString* error)
 {
     QStringList pieceTexts;
     for (const QString& c : ix.columns)
         pieceTexts << QStringLiteral("select k, cast(\"%1\" as text) as t from piece").arg(c);
     const QString texts = gramsOf(pieceTexts.join(join));
     const QString column = key == ix.key ? QStringLiteral("id") : key;
-    return Pieces::run(db, ix.table, key, [&](const QString& range) {
+    return Pieces::run(db, table, key, [&](const QString& range) {
         return QStringLiteral("with piece as (select %1 as k, %2 from %3 where %4)"
                               " insert or ignore into %5(gram, %6) select gram, k from (%7)%8")
-            .arg(key, quotedList(ix.columns), ix.table, range, gramsTable(ix), column, texts, only);
+            .arg(key, quotedList(ix.columns), table, range, gramsTable(ix), column, texts, only);
     }, told, error);
 }
 
-// The short substrings of a batch table by stock name. Only ASCII ones: the batch searches take codes alone. A
-// text another batch of its name already holds adds nothing (that one's substrings are there), and none is taken
-// away when a batch goes or changes: a name found through a substring its batches no longer hold costs one look,
-// the search's own conditions deciding.
+// Whether the texts table of a batch table holds the texts of the batch row `new.` (its stock name among them).
+QString textsHeld(const Index& ix)
+{
+    QStringList same;
+    for (const QString& c : ix.columns)
+        same << QStringLiteral("t.\"%1\" is new.\"%1\"").arg(c);
+    return QStringLiteral("exists (select 1 from %1 t where t.名称 = new.名称 and %2)")
+        .arg(textsTable(ix), same.join(QStringLiteral(" and ")));
+}
+
+// A batch row written with texts no other row of its stock name had adds them to the texts table, whose own
+// triggers index them; a batch of a name with the texts of its other batches (the catalogue's, as a rule) costs
+// one look. Nothing is taken away when a batch goes or changes: a name found through a text its batches no
+// longer hold costs one look, the search's own conditions deciding.
+QList<Trigger> textsTriggers(const Index& ix)
+{
+    const QString texts = textsTable(ix);
+    const QString columns = quotedList(ix.columns);
+    const QString insertNew = QStringLiteral("when not %1 begin insert into %2(%3) values(%4); end")
+                                  .arg(textsHeld(ix), texts, columns, quotedList(ix.columns, QStringLiteral("new.")));
+    return {
+        {texts + QStringLiteral("_ai"),
+         QStringLiteral("create trigger %1_ai after insert on %2 %3").arg(texts, ix.table, insertNew)},
+        {texts + QStringLiteral("_au"),
+         QStringLiteral("create trigger %1_au after update of %3 on %2 %4").arg(texts, ix.table, columns, insertNew)},
+    };
+}
+
+// The short substrings of a batch table by stock name, ASCII ones only (the batch searches take codes alone), from
+// its texts table: a text of a name enters once, with the first batch that holds it.
 QList<Trigger> nameGramTriggers(const Index& ix)
 {
     const QString grams = gramsTable(ix);
-    // a batch whose texts another batch of its name holds adds nothing; any other adds the substrings of those of
-    // its texts no such batch holds in the same column
-    const QString insertNew = QStringLiteral("when not %4 begin insert or ignore into %1(gram, 名称) select gram, k"
-                                             " from (%2) where %3; end")
-                                  .arg(grams, gramsOf(unheldTexts(ix)), AsciiGram, textsHeldElsewhere(ix));
     return {
         {grams + QStringLiteral("_ai"),
-         QStringLiteral("create trigger %1_ai after insert on %2 %3").arg(grams, ix.table, insertNew)},
-        {grams + QStringLiteral("_au"), QStringLiteral("create trigger %1_au after update of %3 on %2 %4")
-                                            .arg(grams, ix.table, quotedList(ix.columns), insertNew)},
+         QStringLiteral("create trigger %1_ai after insert on %2 begin insert or ignore into %1(gram, 名称)"
+                        " select gram, k from (%3) where %4; end")
+             .arg(grams, textsTable(ix), gramsOf(rowTexts(ix, QStringLiteral("new."), QStringLiteral("名称"))),
+                  AsciiGram)},
     };
 }
 
@@ -182,30 +177,37 @@ bool buildNameGrams(Database& db, const Index& ix, QString* error, const Pieces:
         statements << t.sql;
     if (!execAll(db, statements, error))
         return false;
-    // each name's distinct texts once, the names range by range (all the rows of a name in one piece)
-    return fillGrams(db, ix, QStringLiteral("名称"), QStringLiteral(" union "), QStringLiteral(" where ") + AsciiGram, told,
-                     error);
+    // from the names' distinct texts, the names range by range
+    return fillGrams(db, ix, textsTable(ix), QStringLiteral("名称"), QStringLiteral(" union all "),
+                     QStringLiteral(" where ") + AsciiGram, told, error);
+}
+
+// The table an index reads its rows from: a batch table's texts table, any other table itself.
+QString contentTable(const Index& ix)
+{
+    return ix.byStockName ? textsTable(ix) : ix.table;
 }
 
 // The triggers that keep the index of `ix` in step with its table.
 QList<Trigger> indexTriggers(const Index& ix)
 {
+    const QString table = contentTable(ix);
     const QString columns = quotedList(ix.columns);
     const QString newValues = quotedList(ix.columns, QStringLiteral("new."));
     const QString oldValues = quotedList(ix.columns, QStringLiteral("old."));
     return {
         {ix.index + QStringLiteral("_ai"), QStringLiteral("create trigger %1_ai after insert on %2 begin"
                                                           " insert into %1(rowid, %3) values(new.%5, %4); end")
-                                               .arg(ix.index, ix.table, columns, newValues, ix.key)},
+                                               .arg(ix.index, table, columns, newValues, ix.key)},
         {ix.index + QStringLiteral("_ad"),
          QStringLiteral("create trigger %1_ad after delete on %2 begin"
                         " insert into %1(%1, rowid, %3) values('delete', old.%5, %4); end")
-             .arg(ix.index, ix.table, columns, oldValues, ix.key)},
+             .arg(ix.index, table, columns, oldValues, ix.key)},
         // only a change of a searched column touches the index; stock changes do not
         {ix.index + QStringLiteral("_au"), QStringLiteral("create trigger %1_au after update of %3 on %2 begin"
                                                           " insert into %1(%1, rowid, %3) values('delete', old.%6, %4);"
                                                           " insert into %1(rowid, %3) values(new.%6, %5); end")
-                                               .arg(ix.index, ix.table, columns, oldValues, newValues, ix.key)},
+                                               .arg(ix.index, table, columns, oldValues, newValues, ix.key)},
     };
 }
 
@@ -256,6 +258,8 @@ QList<Trigger> fileTriggers()
 {
     QList<Trigger> list;
     for (const Index& ix : indexes()) {
+        if (ix.byStockName)
+            list += textsTriggers(ix);
         list += indexTriggers(ix);
         if (ix.grams)
             list += gramTriggers(ix);
@@ -266,9 +270,10 @@ QList<Trigger> fileTriggers()
 bool build(Database& db, const Index& ix, QString* error, const Pieces::Told& told)
 {
     const QString columns = quotedList(ix.columns);
+    const QString table = contentTable(ix);
     QStringList statements{
         QStringLiteral("create virtual table %1 using fts5(%2, content='%3', content_rowid='%4', tokenize='trigram')")
-            .arg(ix.index, columns, ix.table, ix.key)};
+            .arg(ix.index, columns, table, ix.key)};
     for (const Trigger& t : indexTriggers(ix))
         statements << t.sql;
     if (!execAll(db, statements, error))
@@ -282,9 +287,9 @@ bool build(Database& db, const Index& ix, QString* error, const Pieces::Told& to
     };
     if (!setting(QStringLiteral("automerge"), 0) || !setting(QStringLiteral("crisismerge"), 64))
         return false;
-    if (!Pieces::run(db, ix.table, ix.key, [&](const QString& range) {
+    if (!Pieces::run(db, table, ix.key, [&](const QString& range) {
             return QStringLiteral("insert into %1(rowid, %2) select %3, %2 from %4 where %5")
-                .arg(ix.index, columns, ix.key, ix.table, range);
+                .arg(ix.index, columns, ix.key, table, range);
         }, told, error))
         return false;
     // merged into one segment, saves cost the same from the first one on; the merging goes back to its defaults
@@ -298,6 +303,43 @@ bool build(Database& db, const Index& ix, QString* error, const Pieces::Told& to
 QString gramsTable(const Index& index)
 {
     return index.table + QStringLiteral("_grams");
+}
+
+QString textsTable(const Index& index)
+{
+    return index.table + QStringLiteral("_texts");
+}
+
+bool buildTexts(Database& db, const Index& ix, QString* error, const Pieces::Told& told)
+{
+    const QString texts = textsTable(ix);
+    const QString columns = quotedList(ix.columns);
+    QStringList statements{QStringLiteral("create table %1(id integer primary key, %2)").arg(texts, columns),
+                           QStringLiteral("create index %1_name on %1(名称)").arg(texts)};
+    for (const Trigger& t : textsTriggers(ix))
+        statements << t.sql;
+    if (!execAll(db, statements, error))
+        return false;
+    // each name's distinct texts, the names range by range (all the rows of a name in one piece)
+    return Pieces::run(db, ix.table, QStringLiteral("名称"), [&](const QString& range) {
+        return QStringLiteral("insert into %1(%2) select distinct %2 from %3 where %4 order by 名称")
+            .arg(texts, columns, ix.table, range);
+    }, told, error);
+}
+
+QList<Statement> retiredIndexes(const QSet<QString>& present)
+{
+    QList<Statement> statements;
+    for (const Index& ix : indexes()) {
+        // an earlier version indexed every batch row
+        const QString rowIndex = ix.table + QStringLiteral("_fts");
+        if (!ix.byStockName || !present.contains(rowIndex))
+            continue;
+        for (const QString& trigger : {rowIndex + "_ai", rowIndex + "_ad", rowIndex + "_au", gramsTable(ix) + "_au"})
+            statements << Statement{QStringLiteral("drop trigger if exists %1").arg(trigger), {}};
+        statements << Statement{QStringLiteral("drop table %1").arg(rowIndex), {}};
+    }
+    return statements;
 }
 
 bool buildGrams(Database& db, const Index& ix, QString* error, const Pieces::Told& told)
@@ -316,7 +358,7 @@ bool buildGrams(Database& db, const Index& ix, QString* error, const Pieces::Tol
     if (!execAll(db, statements, error))
         return false;
     // filled from the table range by range
-    return fillGrams(db, ix, ix.key, QStringLiteral(" union all "), only, told, error);
+    return fillGrams(db, ix, ix.table, ix.key, QStringLiteral(" union all "), only, told, error);
 }
 
 Statement narrowed(const Statement& condition, const QString& table, const QStringList& columns, const QString& text,
@@ -329,9 +371,17 @@ Statement narrowed(const Statement& condition, const QString& table, const QStri
     // stops a query at a NUL, so a text holding one is left to `condition`
     if (!ix || t.toUcs4().size() < 3 || columns.isEmpty() || t.contains(QChar(0)))
         return condition;
-    Statement s{QStringLiteral("(%1) and %3 in (select rowid from %2 where %2 match ?)")
-                    .arg(condition.sql, ix->index, key.isEmpty() ? ix->key : key),
-                condition.values};
+    const QString found = QStringLiteral("select rowid from %1 where %1 match ?").arg(ix->index);
+    QString sql;
+    if (ix->byStockName) {
+        // the rows of the stock names whose texts hold it (`key`'s table alias kept)
+        const QString alias = key.contains('.') ? key.section('.', 0, 0) + '.' : QString();
+        sql = QStringLiteral("(%1) and %2名称 in (select 名称 from %3 where id in (%4))")
+                  .arg(condition.sql, alias, textsTable(*ix), found);
+    } else {
+        sql = QStringLiteral("(%1) and %2 in (%3)").arg(condition.sql, key.isEmpty() ? ix->key : key, found);
+    }
+    Statement s{sql, condition.values};
     s.values << matchExpression(columns, t);
     return s;
 }
@@ -342,7 +392,8 @@ Source source(const QString& table, const QStringList& columns, const QString& t
     const Index* ix = indexOf(table);
     const QString key = table + '.' + (ix ? ix->key : QStringLiteral("rowid"));
     // as narrowed(): a text holding a NUL is left to the search's own conditions
-    if (!ix || columns.isEmpty() || t.contains(QChar(0)))
+    // a batch table's index finds stock names, not rows (see narrowed())
+    if (!ix || ix->byStockName || columns.isEmpty() || t.contains(QChar(0)))
         return {table, {}, key};
     const qsizetype length = t.toUcs4().size();
     // the rows found, by their key in ascending order, joined to the table; the flattened subquery names no column

@@ -4,6 +4,7 @@
 #include "db/Statement.h"
 #include "db/Trigger.h"
 
+#include <QSet>
 #include <QStringList>
 
 #include <optional>
@@ -46,6 +47,15 @@ bool build(Database& db, const Index& index, QString* error, const Pieces::Told&
 // The table of an index's short substrings: (gram, id) for every distinct substring of one or two characters of a
 // row's searched columns, ASCII letters in lower case as `like` compares them, the row by its key.
 QString gramsTable(const Index& index);
+// The texts table of a batch table's index: each distinct set of searched texts of a stock name's batch rows once
+// (an id and the searched columns, 名称 among them), added by triggers as batch rows bring new ones and never taken
+// away. The index and the short substrings are kept over it, so a batch of a name with the texts of its other
+// batches costs the upkeep one look.
+QString textsTable(const Index& index);
+// Creates a batch table's texts table with its triggers and fills it from the table, in pieces of stock names.
+bool buildTexts(Database& db, const Index& index, QString* error, const Pieces::Told& told = {});
+// What takes away the indexes of an earlier version that `present` (the file's tables) still holds.
+QList<Statement> retiredIndexes(const QSet<QString>& present);
 // Creates an index's table of short substrings with its triggers and fills it from its table, in pieces of rows
 // each told to `told`.
 bool buildGrams(Database& db, const Index& index, QString* error, const Pieces::Told& told = {});
@@ -53,7 +63,7 @@ bool buildGrams(Database& db, const Index& index, QString* error, const Pieces::
 bool ensureOnServer(Database& db, QString* error);
 
 // Joins `condition` (with its values) by `and` to a narrowing through the index of `table` over `columns`, for the
-// typed `text`. Text shorter than three characters is not narrowed (a trigram needs three), nor is a table
+// typed `text` (for a batch table, to the rows of the stock names whose texts hold it). Text shorter than three characters is not narrowed (a trigram needs three), nor is a table
 // without an index. `key` names the table's row number where a join makes a bare one ambiguous ("a.id"); by
 // default the index's own key.
 Statement narrowed(const Statement& condition, const QString& table, const QStringList& columns, const QString& text,

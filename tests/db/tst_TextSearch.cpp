@@ -137,8 +137,9 @@ void TstTextSearch::narrowedSearchFindsExactlyWhatLikeFinds()
         QVERIFY2(throughIndex == (length >= 3 && noNul), qPrintable(shown));
         const bool throughSource = TextSearch::source(table, ix->columns, text).from != table;
         const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() <= 0x7f; });
+        // (a batch table's index finds stock names, which its searches read through byStockName())
         const bool shortKept = ix->grams && !ix->byStockName && length >= 1 && (ascii || !ix->asciiGrams);
-        QVERIFY2(throughSource == (noNul && (length >= 3 || shortKept)), qPrintable(shown));
+        QVERIFY2(throughSource == (noNul && ((length >= 3 && !ix->byStockName) || shortKept)), qPrintable(shown));
     }
 }
 
@@ -161,8 +162,13 @@ void TstTextSearch::indexFollowsInsertsUpdatesAndDeletes()
     TestProgram program;
     Database& db = program.db;
     const QString key = TextSearch::indexOf(table)->key;
+    const TextSearch::Index& ix = *TextSearch::indexOf(table);
+    // batch rows carry a stock name, whose texts the index keeps (one name for all: it holds none of the texts)
     const auto add = [&](const QString& value) {
-        QVERIFY(db.exec({QStringLiteral("insert into %1(%2) values(?)").arg(table, column), {value}}));
+        if (ix.byStockName)
+            QVERIFY(db.exec({QStringLiteral("insert into %1(%2, 名称) values(?, '药\\规\\厂')").arg(table, column), {value}}));
+        else
+            QVERIFY(db.exec({QStringLiteral("insert into %1(%2) values(?)").arg(table, column), {value}}));
     };
     const auto found = [&](const QString& text) {
         const Found f = allWays(db, table, text);
@@ -197,15 +203,14 @@ void TstTextSearch::indexFollowsInsertsUpdatesAndDeletes()
     QCOMPARE(found("AMX"), 1);
     QCOMPARE(found("xx"), 1);
     QCOMPARE(found("QQQ"), 1);
-    QVERIFY(db.exec({QStringLiteral("insert into %1_fts(%1_fts) values('integrity-check')").arg(table), {}}));
+    QVERIFY(db.exec({QStringLiteral("insert into %1(%1) values('integrity-check')").arg(ix.index), {}}));
     // the short substrings kept row by row are those a build from the table makes
-    const TextSearch::Index& ix = *TextSearch::indexOf(table);
     if (ix.grams && ix.byStockName) {
         // kept by stock name and never taken away: at least what a build from the table makes
         const QString grams = TextSearch::gramsTable(ix);
         const Statement all{QStringLiteral("select gram || ' ' || 名称 from %1 order by gram, 名称").arg(grams), {}};
         const QStringList kept = texts(db, all);
-        for (const QString& sql : {"drop trigger %1_ai", "drop trigger %1_au", "drop table %1"})
+        for (const QString& sql : {"drop trigger %1_ai", "drop table %1"})
             QVERIFY(db.exec({QString(sql).arg(grams), {}}));
         QVERIFY(TextSearch::buildGrams(db, ix, nullptr));
         for (const QString& built : texts(db, all))
@@ -270,6 +275,8 @@ void TstTextSearch::shortBatchSearchesFollowEveryWrite()
         {update.arg("条形码"), {"77", "L7"}},
     };
     const QStringList searched{"a", "AM", "mx", "q", "qz", "zx", "w", "wv", "01", "69", "77", "88", "kj", "j", "gy", "x", "1"};
+    // and texts of three letters and more, through the index of the names' texts
+    const QStringList longer{"amx", "QZX", "a01", "690", "6901", "bas", "甲药", "丙药", "100", "WV1"};
     QStringList likes;
     for (const QString& c : ix.columns)
         likes << c + " like ? escape '\\'";
@@ -284,6 +291,19 @@ void TstTextSearch::shortBatchSearchesFollowEveryWrite()
             const QList<qint64> found = ids(db, {"select " + table + ".id from " + names.from + where, names.values + patterns});
             QVERIFY2(found == walked, qPrintable(QStringLiteral("step %1, \"%2\"").arg(i).arg(text)));
         }
+        for (const QString& text : longer) {
+            const Statement condition{'(' + likes.join(" or ") + ')', QVariantList(ix.columns.size(), containsPattern(text))};
+            const Statement narrowed = TextSearch::narrowed(condition, table, ix.columns, text);
+            QVERIFY(narrowed.sql.contains(" match ?") == (text.size() >= 3));
+            const QList<qint64> walked = ids(db, {"select id from " + table + " where " + condition.sql + " order by id",
+                                                  condition.values});
+            const QList<qint64> found = ids(db, {"select id from " + table + " where " + narrowed.sql + " order by id",
+                                                 narrowed.values});
+            QVERIFY2(found == walked, qPrintable(QStringLiteral("step %1, \"%2\"").arg(i).arg(text)));
+        }
+        // a batch with the texts of another of its name adds none: the first two batches hold one set
+        if (i == 1)
+            QCOMPARE(db.value({"select count(*) from " + TextSearch::textsTable(ix), {}}).toInt(), 1);
     }
 }
 

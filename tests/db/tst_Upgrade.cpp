@@ -208,7 +208,26 @@ void TstUpgrade::upgradeWritesWhatTheTriggersKeep()
                                  .arg(schema, ix.index),
                              {}}));
         QVERIFY2(Fixtures::count(db, "temp.main_" + ix.index) > 0, qPrintable(ix.index));
-        QVERIFY2(differences(db, "temp.main_" + ix.index, "temp.kept_" + ix.index) == 0, qPrintable(ix.index));
+        if (!ix.byStockName) {
+            QVERIFY2(differences(db, "temp.main_" + ix.index, "temp.kept_" + ix.index) == 0, qPrintable(ix.index));
+            continue;
+        }
+        // a batch table's index holds its names' texts, in whatever order they came: compared by the texts
+        QStringList columns;
+        for (const QString& c : ix.columns)
+            columns << "t.\"" + c + '"';
+        const auto byTexts = [&](const QString& schema) {
+            return QStringLiteral("(select v.term, v.col, v.offset, %1 from temp.%2_%3 v join %2.%4 t on t.id = v.doc)")
+                .arg(columns.join(", "), schema, ix.index, TextSearch::textsTable(ix));
+        };
+        QVERIFY2(differences(db, byTexts("main"), byTexts("kept")) == 0, qPrintable(ix.index));
+        const QString texts = QStringLiteral("(select %1 from %2.%3 t)");
+        QCOMPARE(Fixtures::count(db, "main." + TextSearch::textsTable(ix)),
+                 Fixtures::count(db, "kept." + TextSearch::textsTable(ix)));
+        QVERIFY2(differences(db, texts.arg(columns.join(", "), "main", TextSearch::textsTable(ix)),
+                             texts.arg(columns.join(", "), "kept", TextSearch::textsTable(ix)))
+                     == 0,
+                 qPrintable(ix.index));
     }
 }
 

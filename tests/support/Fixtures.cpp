@@ -115,6 +115,12 @@ void removeSearchIndexes(Database& db)
         for (const char* kind : {"ai", "ad", "au"})
             QVERIFY(db.exec({QStringLiteral("drop trigger %1_%2").arg(ix.index, kind), {}}));
         QVERIFY(db.exec({QStringLiteral("drop table %1").arg(ix.index), {}}));
+        if (ix.byStockName) {
+            const QString texts = TextSearch::textsTable(ix);
+            for (const char* kind : {"ai", "au"})
+                QVERIFY(db.exec({QStringLiteral("drop trigger %1_%2").arg(texts, kind), {}}));
+            QVERIFY(db.exec({QStringLiteral("drop table %1").arg(texts), {}}));
+        }
         if (ix.grams) {
             const QString grams = TextSearch::gramsTable(ix);
             // kept by stock name, nothing is taken away when a row goes

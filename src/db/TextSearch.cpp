@@ -127,11 +127,13 @@ bool fillGrams(Database& db, const Index& ix, const QString& table, const QStrin
 }
 
 // Whether the texts table of a batch table holds the texts of the batch row `new.` (its stock name among them).
+// (An empty text and none are one for a search, which finds neither: an older version left none where this one
+// writes an empty text, and the batch written then adds nothing.)
 QString textsHeld(const Index& ix)
 {
     QStringList same;
     for (const QString& c : ix.columns)
-        same << QStringLiteral("t.\"%1\" is new.\"%1\"").arg(c);
+        same << QStringLiteral("t.\"%1\" = coalesce(new.\"%1\", '')").arg(c);
     return QStringLiteral("exists (select 1 from %1 t where t.名称 = new.名称 and %2)")
         .arg(textsTable(ix), same.join(QStringLiteral(" and ")));
 }
@@ -144,8 +146,11 @@ QList<Trigger> textsTriggers(const Index& ix)
 {
     const QString texts = textsTable(ix);
     const QString columns = quotedList(ix.columns);
+    QStringList values;
+    for (const QString& c : ix.columns)
+        values << QStringLiteral("coalesce(new.\"%1\", '')").arg(c);
     const QString insertNew = QStringLiteral("when not %1 begin insert into %2(%3) values(%4); end")
-                                  .arg(textsHeld(ix), texts, columns, quotedList(ix.columns, QStringLiteral("new.")));
+                                  .arg(textsHeld(ix), texts, columns, values.join(", "));
     return {
         {texts + QStringLiteral("_ai"),
          QStringLiteral("create trigger %1_ai after insert on %2 %3").arg(texts, ix.table, insertNew)},
@@ -320,10 +325,14 @@ bool buildTexts(Database& db, const Index& ix, QString* error, const Pieces::Tol
         statements << t.sql;
     if (!execAll(db, statements, error))
         return false;
+    QStringList values;
+    for (const QString& c : ix.columns)
+        values << QStringLiteral("coalesce(\"%1\", '') as \"%1\"").arg(c);
+    const QString emptyForNone = values.join(", ");
     // each name's distinct texts, the names range by range (all the rows of a name in one piece)
     return Pieces::run(db, ix.table, QStringLiteral("名称"), [&](const QString& range) {
-        return QStringLiteral("insert into %1(%2) select distinct %2 from %3 where %4 order by 名称")
-            .arg(texts, columns, ix.table, range);
+        return QStringLiteral("insert into %1(%2) select distinct %3 from %4 where %5 order by 名称")
+            .arg(texts, columns, emptyForNone, ix.table, range);
     }, told, error);
 }
 

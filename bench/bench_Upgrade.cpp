@@ -81,16 +81,39 @@ void firstOpenOfOlderFile_plain(benchmark::State& state)
                 old << "old.\"" + c + '"';
             }
             const QString c = columns.join(", "), n = fresh.join(", "), o = old.join(", ");
+            // a batch table's index holds its stock names' distinct texts, gathered first into a table of them
+            QString content = ix.table;
+            if (ix.byStockName) {
+                content = TextSearch::textsTable(ix);
+                QStringList texts, held, values;
+                for (const QString& column : ix.columns) {
+                    texts << QStringLiteral("coalesce(\"%1\", '')").arg(column);
+                    held << QStringLiteral("t.\"%1\" = coalesce(new.\"%1\", '')").arg(column);
+                    values << QStringLiteral("coalesce(new.\"%1\", '')").arg(column);
+                }
+                const QString insertNew = QStringLiteral("when not exists (select 1 from %1 t where t.名称 = new.名称 and %2)"
+                                                         " begin insert into %1(%3) values(%4); end")
+                                              .arg(content, held.join(" and "), c, values.join(", "));
+                for (const QString& sql :
+                     {QStringLiteral("create table %1(id integer primary key, %2)").arg(content, c),
+                      QStringLiteral("insert into %1(%2) select distinct %3 from %4 order by 名称")
+                          .arg(content, c, texts.join(", "), ix.table),
+                      QStringLiteral("create index %1_name on %1(名称)").arg(content),
+                      QStringLiteral("create trigger %1_ai after insert on %2 %3").arg(content, ix.table, insertNew),
+                      QStringLiteral("create trigger %1_au after update of %3 on %2 %4")
+                          .arg(content, ix.table, c, insertNew)})
+                    p.exec(sql.toUtf8().constData());
+            }
             for (const QString& sql :
                  {QStringLiteral("create virtual table %1 using fts5(%2, content='%3', content_rowid='%4',"
-                                 " tokenize='trigram')").arg(ix.index, c, ix.table, ix.key),
+                                 " tokenize='trigram')").arg(ix.index, c, content, ix.key),
                   QStringLiteral("create trigger %1_ai after insert on %2 begin insert into %1(rowid, %3)"
-                                 " values(new.%5, %4); end").arg(ix.index, ix.table, c, n, ix.key),
+                                 " values(new.%5, %4); end").arg(ix.index, content, c, n, ix.key),
                   QStringLiteral("create trigger %1_ad after delete on %2 begin insert into %1(%1, rowid, %3)"
-                                 " values('delete', old.%5, %4); end").arg(ix.index, ix.table, c, o, ix.key),
+                                 " values('delete', old.%5, %4); end").arg(ix.index, content, c, o, ix.key),
                   QStringLiteral("create trigger %1_au after update of %3 on %2 begin insert into %1(%1, rowid, %3)"
                                  " values('delete', old.%6, %4); insert into %1(rowid, %3) values(new.%6, %5); end")
-                      .arg(ix.index, ix.table, c, o, n, ix.key),
+                      .arg(ix.index, content, c, o, n, ix.key),
                   QStringLiteral("insert into %1(%1) values('rebuild')").arg(ix.index),
                   QStringLiteral("insert into %1(%1) values('optimize')").arg(ix.index)})
                 p.exec(sql.toUtf8().constData());
@@ -120,31 +143,28 @@ void firstOpenOfOlderFile_plain(benchmark::State& state)
             const QString ascii = ix.byStockName || ix.asciiGrams
                                       ? QStringLiteral(" where length(cast(gram as blob)) = length(gram)")
                                       : QString();
-            QStringList all, fresh, old, columns, same;
+            QStringList all, fresh, old, columns;
             for (const QString& c : ix.columns) {
                 all << QStringLiteral("select %1 k, cast(\"%2\" as text) t from %3").arg(key, c, ix.table);
                 fresh << QStringLiteral("select new.%1 k, cast(new.\"%2\" as text) t").arg(key, c);
                 old << QStringLiteral("select old.%1 k, cast(old.\"%2\" as text) t").arg(key, c);
                 columns << '"' + c + '"';
-                same << QStringLiteral("o.\"%1\" is new.\"%1\"").arg(c);
             }
             const QString g = ix.table + "_grams";
             if (ix.byStockName) {
-                const QString insert =
-                    QStringLiteral("insert or ignore into %1 select gram, k from (%2)%3;")
-                        .arg(g, grams(fresh.join(" union all ")), ascii);
-                const QString unlike = QStringLiteral("not exists (select 1 from %1 o where o.名称 = new.名称 and o.id <> new.id"
-                                                      " and %2)")
-                                           .arg(ix.table, same.join(" and "));
+                // from the names' texts, each entering with the first batch that brings it
+                QStringList texts;
+                for (const QString& c : ix.columns)
+                    texts << QStringLiteral("select 名称 k, cast(\"%1\" as text) t from %2").arg(c, TextSearch::textsTable(ix));
+                const QString insert = QStringLiteral("insert or ignore into %1 select gram, k from (%2)%3;")
+                                           .arg(g, grams(fresh.join(" union all ")), ascii);
                 for (const QString& sql :
                      {QStringLiteral("create table %1(gram text not null, 名称 text not null, primary key(gram, 名称))"
                                      " without rowid").arg(g),
-                      QStringLiteral("create trigger %1_ai after insert on %2 when %3 begin %4 end")
-                          .arg(g, ix.table, unlike, insert),
-                      QStringLiteral("create trigger %1_au after update of %3 on %2 when %4 begin %5 end")
-                          .arg(g, ix.table, columns.join(", "), unlike, insert),
+                      QStringLiteral("create trigger %1_ai after insert on %2 begin %3 end")
+                          .arg(g, TextSearch::textsTable(ix), insert),
                       QStringLiteral("insert or ignore into %1 select gram, k from (%2)%3")
-                          .arg(g, grams(all.join(" union ")), ascii)})
+                          .arg(g, grams(texts.join(" union all ")), ascii)})
                     p.exec(sql.toUtf8().constData());
                 continue;
             }

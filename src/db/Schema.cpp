@@ -517,12 +517,15 @@ bool ensure(Database& db, QString* error, const Progress& progress)
         });
     }
     if (existing) {
-        steps.add(0, 0, [&db, error](const Pieces::Told&) {
+        steps.add(0, 0, [&db, error](const Pieces::Told& told) {
             bool ok = false;
             const QStringList twins = twinIndexes(db, error, &ok);
             for (const QString& name : twins) {
                 if (!db.exec({QStringLiteral("DROP INDEX \"%1\"").arg(name), {}}, error))
                     return false;
+                // a drop frees the index's pages in one go, which the connection's tick does not hear: the
+                // progress is told between two of them
+                told(0);
             }
             return ok;
         });

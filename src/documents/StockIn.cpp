@@ -1,6 +1,7 @@
 #include "documents/StockIn.h"
 
 #include "db/Database.h"
+#include "db/RowsInsert.h"
 #include "db/TextSearch.h"
 #include "db/Transaction.h"
 #include "documents/DocumentNumber.h"
@@ -141,32 +142,37 @@ bool StockInDocument::save(Database& db, const StockInHeader& header, const QStr
         return false;
 
     const QString time = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    bool ok = false;
+    // the supplier ledger's rows and the lines go in together, a few statements for the whole document
     if (m_side.isWarehouse()) {
+        QStringList names;
+        for (const DocumentLine& line : std::as_const(m_lines))
+            names << line.stockName;
+        bool ok = false;
+        const QHash<QString, QSqlRecord> drugs = StockRule::catalogueRows(db, names, error, &ok);
+        if (!ok)
+            return false;
+        QList<QVariantList> ledger;
         for (const DocumentLine& line : std::as_const(m_lines)) {
-            const QSqlRecord drug = StockRule::catalogueRow(db, line.stockName, error, &ok);
-            if (!ok)
-                return false;
-            const QVariant supplier = drug.value(QStringLiteral("供货商"));
-            if (!db.exec({QStringLiteral("insert into jb_ghsfk(名称, 实进价, 数量, 小计, 入库时间, 单位, 供货商)"
-                                         " values(?, ?, ?, ?, ?, ?, ?)"),
-                          {line.stockName, line.purchasePrice, line.quantity,
-                           NumberText::round4(line.purchasePrice * line.quantity), time, line.unit,
-                           supplier.isNull() ? QStringLiteral("") : supplier.toString().trimmed()}},
-                         error))
-                return false;
+            const QVariant supplier = drugs.value(line.stockName).value(QStringLiteral("供货商"));
+            ledger << QVariantList{line.stockName, line.purchasePrice, line.quantity,
+                                   NumberText::round4(line.purchasePrice * line.quantity), time, line.unit,
+                                   supplier.isNull() ? QStringLiteral("") : supplier.toString().trimmed()};
         }
-    }
-    for (const DocumentLine& line : std::as_const(m_lines)) {
-        if (!db.exec({QStringLiteral("insert into %1(单据号, 名称, 数量, 批发价, 实进价, 零售价, 批号, 生产期, 有效期,"
-                                     " 类型, 单位, 拼音码, 五笔码, 自编码) values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                          .arg(m_side.table("rkyp")),
-                      {number, line.stockName, line.quantity, line.wholesalePrice, line.purchasePrice,
-                       line.retailPrice, line.batch, line.produced, line.expires, line.type, line.unit, line.pinyin,
-                       line.wubi, line.ownCode}},
-                     error))
+        if (!RowsInsert::insert(db, QStringLiteral("jb_ghsfk"), {"名称", "实进价", "数量", "小计", "入库时间", "单位", "供货商"},
+                                ledger, error))
             return false;
     }
+    QList<QVariantList> lines;
+    for (const DocumentLine& line : std::as_const(m_lines)) {
+        lines << QVariantList{number, line.stockName, line.quantity, line.wholesalePrice, line.purchasePrice,
+                              line.retailPrice, line.batch, line.produced, line.expires, line.type, line.unit,
+                              line.pinyin, line.wubi, line.ownCode};
+    }
+    if (!RowsInsert::insert(db, m_side.table("rkyp"),
+                            {"单据号", "名称", "数量", "批发价", "实进价", "零售价", "批号", "生产期", "有效期", "类型", "单位",
+                             "拼音码", "五笔码", "自编码"},
+                            lines, error))
+        return false;
     if (!db.exec({QStringLiteral("insert into %1(单据号, 供货单位, %2, 经办人, 时间, 操作员, 供货单号)"
                                  " values(?, ?, ?, ?, ?, ?, ?)")
                       .arg(headerTable(), m_side.storeColumn()),
@@ -179,12 +185,14 @@ bool StockInDocument::save(Database& db, const StockInHeader& header, const QStr
     // rows the lines went into
     const TraceBook::Movement movement{header.stocktake ? QStringLiteral("盘点入库") : QStringLiteral("入库"), number,
                                        header.supplier.trimmed(), operatorName.trimmed(), time};
-    for (int i = 0; i < m_lines.size(); ++i) {
+    const bool codes = std::any_of(m_lines.cbegin(), m_lines.cend(),
+                                   [](const DocumentLine& line) { return !line.traceCodes.isEmpty(); });
+    QList<qint64> rows;
+    if (!StockRule::raiseStocks(db, m_side, header.store, m_lines, error, codes ? &rows : nullptr))
+        return false;
+    for (int i = 0; codes && i < m_lines.size(); ++i) {
         const DocumentLine& line = m_lines.at(i);
-        qint64 row = 0;
-        if (!StockRule::raiseStock(db, m_side, header.store, line, error, line.traceCodes.isEmpty() ? nullptr : &row))
-            return false;
-        const TraceBook::BatchRef batch{m_side, row, header.store.trimmed(), line.stockName, line.batch.trimmed(),
+        const TraceBook::BatchRef batch{m_side, rows.at(i), header.store.trimmed(), line.stockName, line.batch.trimmed(),
                                         line.expires};
         if (!line.traceCodes.isEmpty() && !TraceBook::receive(db, movement, i + 1, batch, line.traceCodes, error))
             return false;

@@ -1,6 +1,7 @@
 #include "documents/StockOut.h"
 
 #include "db/Database.h"
+#include "db/RowsInsert.h"
 #include "db/TextSearch.h"
 #include "db/Transaction.h"
 #include "documents/DocumentNumber.h"
@@ -283,17 +284,25 @@ StockOutDocument::SaveResult StockOutDocument::save(Database& db, const StockOut
     // every row again, inside the transaction: another document may have taken from it since it was picked
     QMap<qint64, double> taken;
     for (const DocumentLine& line : std::as_const(m_lines))
-        taken[line.batchId] += line.quantity;
-    for (auto it = taken.cbegin(); it != taken.cend(); ++it) {
+        taken[line.batchId] = NumberText::round4(taken.value(line.batchId) + NumberText::round4(line.quantity));
+    const QList<qint64> batchIds = taken.keys();
+    QHash<qint64, double> stockOf;
+    const bool read = RowsInsert::inRuns(batchIds, [&](const QList<qint64>& run) {
         bool ok = false;
         const QList<QSqlRecord> rows = db.records(
-            {QStringLiteral("select 名称, 批号, 结存 from %1 where id = ? and %2 = ?").arg(stockTable, storeColumn),
-             {it.key(), store}},
+            {QStringLiteral("select id, 结存 from %1 where id in (%2) and %3 = ?")
+                 .arg(stockTable, RowsInsert::placeholders(run.size()), storeColumn),
+             QVariantList(run.cbegin(), run.cend()) + QVariantList{store}},
             error, &ok);
-        if (!ok)
-            return SaveResult::Failed;
-        const double wanted = NumberText::round4(it.value());
-        const double stock = rows.isEmpty() ? 0.0 : NumberText::round4(rows.first().value(2).toDouble());
+        for (const QSqlRecord& r : rows)
+            stockOf.insert(r.value(0).toLongLong(), NumberText::round4(r.value(1).toDouble()));
+        return ok;
+    });
+    if (!read)
+        return SaveResult::Failed;
+    for (auto it = taken.cbegin(); it != taken.cend(); ++it) {
+        const double wanted = it.value();
+        const double stock = stockOf.value(it.key(), 0.0);
         if (stock < wanted) {
             const DocumentLine* line = nullptr;
             for (const DocumentLine& l : std::as_const(m_lines)) {
@@ -311,17 +320,18 @@ StockOutDocument::SaveResult StockOutDocument::save(Database& db, const StockOut
         }
     }
 
+    // the lines go in together, a few statements for the whole document
+    QList<QVariantList> lines;
     for (const DocumentLine& line : std::as_const(m_lines)) {
-        if (!db.exec({QStringLiteral("insert into %1(单据号, 名称, 数量, 批发价, 实进价, 零售价, 批号, 生产期, 有效期,"
-                                     " 类型, 单位, 拼音码, 五笔码, 自编码, %2)"
-                                     " values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                          .arg(linesTable(), m_side.batchColumn()),
-                      {number, line.stockName, line.quantity, line.wholesalePrice, line.purchasePrice,
-                       line.retailPrice, line.batch, line.produced, line.expires, line.type, line.unit, line.pinyin,
-                       line.wubi, line.ownCode, line.batchId}},
-                     error))
-            return SaveResult::Failed;
+        lines << QVariantList{number, line.stockName, line.quantity, line.wholesalePrice, line.purchasePrice,
+                              line.retailPrice, line.batch, line.produced, line.expires, line.type, line.unit,
+                              line.pinyin, line.wubi, line.ownCode, line.batchId};
     }
+    if (!RowsInsert::insert(db, linesTable(),
+                            {"单据号", "名称", "数量", "批发价", "实进价", "零售价", "批号", "生产期", "有效期", "类型", "单位",
+                             "拼音码", "五笔码", "自编码", m_side.batchColumn()},
+                            lines, error))
+        return SaveResult::Failed;
     const QString time = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!db.exec({QStringLiteral("insert into %1(单据号, 领货单位, %2, 经办人, 时间, 操作员) values(?, ?, ?, ?, ?, ?)")
                       .arg(headerTable(), storeColumn),
@@ -334,33 +344,46 @@ StockOutDocument::SaveResult StockOutDocument::save(Database& db, const StockOut
     const bool transfer = transfersTo(db, header.receiver, &ok, error);
     if (!ok)
         return SaveResult::Failed;
+    // each batch row gives what all its lines take, in one statement for many rows
+    const bool given = RowsInsert::inRuns(batchIds, [&](const QList<qint64>& run) {
+        QVariantList values, ids;
+        for (const qint64 id : run) {
+            values << id << taken.value(id);
+            ids << id;
+        }
+        return db.exec({QStringLiteral("update %1 set 结存 = round(结存 - case id %2 end, 4) where id in (%3) and %4 = ?")
+                            .arg(stockTable,
+                                 QStringList(run.size(), QStringLiteral("when ? then cast(? as double precision)")).join(' '),
+                                 RowsInsert::placeholders(run.size()), storeColumn),
+                        values + ids + QVariantList{store}},
+                       error);
+    });
+    if (!given)
+        return SaveResult::Failed;
+    // a transfer's lines go into the pharmacy's batch rows
+    const bool codes = std::any_of(m_lines.cbegin(), m_lines.cend(),
+                                   [](const DocumentLine& line) { return !line.traceCodes.isEmpty(); });
+    const QString pharmacy = header.receiver.trimmed();
+    QList<qint64> intoRows;
+    if (transfer && !StockRule::raiseStocks(db, StoreSide::pharmacy(), pharmacy, m_lines, error, codes ? &intoRows : nullptr))
+        return SaveResult::Failed;
     // the boxes' codes leave with their lines, or move with a transfer into the pharmacy's batch rows
     const TraceBook::Movement movement{transfer      ? QStringLiteral("调拨")
                                        : header.loss ? QStringLiteral("报损")
                                                      : QStringLiteral("出库"),
                                        number, header.receiver.trimmed(), operatorName.trimmed(), time};
     m_unknownCodes.clear();
-    for (int i = 0; i < m_lines.size(); ++i) {
+    for (int i = 0; codes && i < m_lines.size(); ++i) {
         const DocumentLine& line = m_lines.at(i);
-        if (!db.exec({QStringLiteral("update %1 set 结存 = round(结存 - ?, 4) where id = ? and %2 = ?")
-                          .arg(stockTable, storeColumn),
-                      {line.quantity, line.batchId, store}},
-                     error))
-            return SaveResult::Failed;
-        const bool codes = !line.traceCodes.isEmpty();
+        if (line.traceCodes.isEmpty())
+            continue;
         std::optional<TraceBook::BatchRef> into;
-        if (transfer) {
-            const QString pharmacy = header.receiver.trimmed();
-            qint64 row = 0;
-            if (!StockRule::raiseStock(db, StoreSide::pharmacy(), pharmacy, line, error, codes ? &row : nullptr))
-                return SaveResult::Failed;
-            into = TraceBook::BatchRef{StoreSide::pharmacy(), row, pharmacy, line.stockName, line.batch.trimmed(),
-                                       line.expires};
-        }
+        if (transfer)
+            into = TraceBook::BatchRef{StoreSide::pharmacy(), intoRows.at(i), pharmacy, line.stockName,
+                                       line.batch.trimmed(), line.expires};
         const TraceBook::BatchRef from{m_side, line.batchId, store, line.stockName, line.batch.trimmed(), line.expires};
-        if (codes
-            && !TraceBook::dispatch(db, movement, i + 1, from, into, line.looseUnits && !transfer, line.traceCodes,
-                                    &m_unknownCodes, error))
+        if (!TraceBook::dispatch(db, movement, i + 1, from, into, line.looseUnits && !transfer, line.traceCodes,
+                                 &m_unknownCodes, error))
             return SaveResult::Refused;
     }
     if (!tx.commit(error))

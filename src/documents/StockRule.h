@@ -3,6 +3,7 @@
 #include "db/StoreSide.h"
 #include "trace/TraceCode.h"
 
+#include <QHash>
 #include <QSqlRecord>
 #include <QString>
 
@@ -53,5 +54,13 @@ double currentStock(Database& db, StoreSide side, const QString& store, const QS
 // asked for, receives the id of the batch row the line went into.
 bool raiseStock(Database& db, StoreSide side, const QString& store, const DocumentLine& line, QString* error,
                 qint64* row = nullptr);
+// Books a document's lines into the stock of `store` as raiseStock() books them one by one, in their order, with a
+// few statements for all of them: the batch rows of their lots found together, raised together, the new ones
+// inserted together. `rows`, when asked for, receives for each line the id of the batch row it went into.
+bool raiseStocks(Database& db, StoreSide side, const QString& store, const QList<DocumentLine>& lines, QString* error,
+                 QList<qint64>* rows = nullptr);
+// The catalogue rows of `stockNames` as catalogueRow() finds each, read together: by stock name, the names without
+// a row left out. `ok` is false on a database error.
+QHash<QString, QSqlRecord> catalogueRows(Database& db, const QStringList& stockNames, QString* error, bool* ok);
 
 } // namespace StockRule

@@ -75,6 +75,7 @@ private slots:
     void wholeLinesGoInAtTheCursor();
     void warehouseSaveWritesLedgerLinesHeaderAndStock();
     void stockRuleKeepsBatchesPricesAndStoresApart();
+    void longDocumentKeepsEveryLineInItsOrder();
     void lineDifferingInOneFieldMakesItsOwnBatchRow_data();
     void lineDifferingInOneFieldMakesItsOwnBatchRow();
     void pharmacySaveWritesNoLedger();
@@ -372,6 +373,42 @@ void TstStockIn::stockRuleKeepsBatchesPricesAndStoresApart()
     QCOMPARE(count(program.db, "yk_kcsub"), 4);
     // nothing booked is lost: the stock grew by every line's quantity
     QCOMPARE(program.db.value({"select sum(结存) from yk_kcsub"}).toDouble(), 7 + 4 + 24.0);
+}
+
+// A document longer than any run of rows one statement carries (85 = 64 + 16 + 4 + 1): every line and ledger row in
+// the document's order, each lot's batch row with what all its lines brought.
+void TstStockIn::longDocumentKeepsEveryLineInItsOrder()
+{
+    TestProgram program;
+    const QString amx = stockNameOf(program.db, addDrug(program.db));
+    const qint64 existing = addStock(program.db, StoreSide::warehouse(), amx, {{"批号", "L3"}, {"结存", 100}});
+    StockInDocument document(StoreSide::warehouse());
+    for (int i = 0; i < 85; ++i) // the last five lines take the lots of the first five again
+        document.add(lineOf(amx, i + 1, 0.5, 0.45, 0.8, QStringLiteral("L%1").arg(i % 80)));
+    QString error, stored;
+    QVERIFY2(document.save(program.db, headerOf("20250310-10001"), "管理员", Now, &stored, &error), qPrintable(error));
+
+    const auto numbers = [&](const QString& sql) {
+        QList<int> values;
+        for (const QSqlRecord& r : program.db.records({sql, {}}))
+            values << r.value(0).toInt();
+        return values;
+    };
+    QList<int> expected;
+    for (int i = 1; i <= 85; ++i)
+        expected << i;
+    QCOMPARE(numbers("select 数量 from yk_rkyp order by rowid"), expected);
+    QCOMPARE(numbers("select 数量 from jb_ghsfk order by id"), expected);
+    QCOMPARE(count(program.db, "yk_kcsub"), 80);
+    QCOMPARE(program.db.value({"select 结存 from yk_kcsub where 批号 = 'L0'"}).toDouble(), 1.0 + 81);
+    QCOMPARE(program.db.value({"select 结存 from yk_kcsub where id = ?", {existing}}).toDouble(), 100.0 + 4 + 84);
+    QCOMPARE(program.db.value({"select 结存 from yk_kcsub where 批号 = 'L5'"}).toDouble(), 6.0);
+    QCOMPARE(program.db.value({"select 结存 from yk_kcsub where 批号 = 'L79'"}).toDouble(), 80.0);
+    // the new rows in the order of the lots' first lines
+    QStringList firstNew;
+    for (const QSqlRecord& r : program.db.records({"select 批号 from yk_kcsub where id > ? order by id limit 3", {existing}}))
+        firstNew << r.value(0).toString();
+    QCOMPARE(firstNew, QStringList({"L0", "L1", "L2"}));
 }
 
 void TstStockIn::lineDifferingInOneFieldMakesItsOwnBatchRow_data()

@@ -78,6 +78,7 @@ private slots:
     void wholePackagesTakeTheFactorAndTheLoosePrices();
     void warehouseIssueToPharmacyMovesTheStock();
     void transferWithOtherPricesGetsItsOwnPharmacyRow();
+    void longTransferMovesEveryLine();
     void lossAndPharmacyIssuesMoveNothing_data();
     void lossAndPharmacyIssuesMoveNothing();
     void stockTakenByAnotherConnectionStopsTheSave();
@@ -458,6 +459,36 @@ void TstStockOut::warehouseIssueToPharmacyMovesTheStock()
     QCOMPARE(toWard.save(db, {"20250310-10009", "儿科", "中心药库", "张三"}, "管理员", Now, &number, &error),
              StockOutDocument::SaveResult::Saved);
     QCOMPARE(db.value({"select 结存 from yf_kcsub where 药房 = '儿科'", {}}).toDouble(), 4.0);
+}
+
+// An issue longer than any run of rows one statement carries (70 = 64 + 4 + 1 + 1 lines from 69 batch rows, one
+// row taken by two lines): each warehouse row gives what its lines take, each lot gets one pharmacy row.
+void TstStockOut::longTransferMovesEveryLine()
+{
+    TestProgram program;
+    Database& db = program.db;
+    addDrug(db);
+    const QString name = "阿莫西林胶囊\\0.25g*24\\华北制药";
+    QList<qint64> rows;
+    for (int i = 0; i < 69; ++i)
+        rows << addStock(db, StoreSide::warehouse(), name, {{"批号", QStringLiteral("L%1").arg(i)}, {"结存", 100}});
+    StockOutDocument doc(StoreSide::warehouse());
+    for (int i = 0; i < 69; ++i)
+        addLine(db, doc, rows[i], QString::number(i + 1));
+    addLine(db, doc, rows[0], "10");
+    QString number, error;
+    QCOMPARE(doc.save(db, {"20250310-10001", "门诊药房", "中心药库", "张三"}, "管理员", Now, &number, &error),
+             StockOutDocument::SaveResult::Saved);
+    QCOMPARE(count(db, "yk_ckyp"), 70);
+    const QList<QSqlRecord> last = db.records({"select 数量 from yk_ckyp order by rowid desc limit 2", {}});
+    QCOMPARE(last.size(), 2);
+    QCOMPARE(last[0].value(0).toDouble(), 10.0);
+    QCOMPARE(last[1].value(0).toDouble(), 69.0);
+    QCOMPARE(stockOf(db, StoreSide::warehouse(), rows[0]), 100.0 - 1 - 10);
+    QCOMPARE(stockOf(db, StoreSide::warehouse(), rows[68]), 100.0 - 69);
+    QCOMPARE(count(db, "yf_kcsub", "药房 = '门诊药房'"), 69);
+    QCOMPARE(db.value({"select 结存 from yf_kcsub where 批号 = 'L0'", {}}).toDouble(), 11.0);
+    QCOMPARE(db.value({"select sum(结存) from yf_kcsub", {}}).toDouble(), 69.0 * 70 / 2 + 10);
 }
 
 void TstStockOut::transferWithOtherPricesGetsItsOwnPharmacyRow()

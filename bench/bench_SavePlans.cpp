@@ -64,11 +64,12 @@ QStringList planOf(sqlite3* db, const QString& sql)
     return lines;
 }
 
-// What a save must never do: walk a table (a search index's few settings aside) or seek a lot by its expiry date.
+// What a save must never do: walk a table (a search index's few settings and the document's own lots, a list of
+// values, aside) or seek a lot by its expiry date.
 QString faultOf(const QStringList& plan)
 {
     for (const QString& step : plan) {
-        if (step.endsWith(QLatin1String("_config")))
+        if (step.endsWith(QLatin1String("_config")) || step == QLatin1String("SCAN lot"))
             continue;
         if (step.contains(QLatin1String("_yxq")) || step.contains(QLatin1String("_expiry")))
             return QStringLiteral("seeks by the expiry date: ") + step;

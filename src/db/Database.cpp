@@ -87,6 +87,11 @@ bool Database::connectFile(const QString& path, QString* error)
             return false;
         }
         QSqlQuery(QStringLiteral("pragma cache_size = -%1").arg(PageCacheKib), db);
+        // a statement that writes many rows (a document's lines in one insert) keeps the pages it may have to undo
+        // in a journal of its own: in memory (a few hundred kilobytes), not in a temporary file whose writes would
+        // cost a save more than its statements. The lists' sorts are held there too; they are small, as the lists
+        // read their first screens in an index's order (a working session stays near 76 MB, bench_Memory)
+        QSqlQuery(QStringLiteral("pragma temp_store = memory"), db);
         // the planner's measures (ANALYZE, and `pragma optimize` at closing) sample each index rather than reading
         // all of it, so they take a moment on the largest file
         QSqlQuery(QStringLiteral("pragma analysis_limit = %1").arg(AnalysisRows), db);

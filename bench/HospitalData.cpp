@@ -703,7 +703,8 @@ bool Generator::run(QString* error, const std::function<void(const QString&)>& p
     // the fill keeps no search index and no document sums: they are made afterwards in one pass, as for a file
     // of an older version
     for (const TextSearch::Index& ix : TextSearch::indexes()) {
-        const QStringList tables{ix.index, ix.grams ? TextSearch::gramsTable(ix) : QString()};
+        const QStringList tables{ix.index, ix.grams ? TextSearch::gramsTable(ix) : QString(),
+                                 ix.byStockName ? TextSearch::textsTable(ix) : QString()};
         for (const QString& table : tables) {
             if (table.isEmpty())
                 continue;

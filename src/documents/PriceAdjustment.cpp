@@ -111,7 +111,8 @@ PriceAdjustment::Outcome PriceAdjustment::save(const RepricedBatch& batch, const
     Transaction tx(m_db, error);
     if (!tx.isActive())
         return Outcome::Failed;
-    // the lot's rows through the stock name and batch number, never through the expiry index (see raiseStock)
+    // the lot's rows through the stock name and batch number, never through the expiry index, whose dates real stock
+    // shares by the hundred: the expiry date is compared as an expression (`|| ''`, the same test)
     const int repriced = m_db.changed({QStringLiteral("update %1 set 零售价 = ? where 名称 = ? and 批号 = ? and 生产期 = ?"
                                                 " and 有效期 || '' = ?")
                                      .arg(m_side.table("kcsub")),

@@ -58,70 +58,6 @@ QString stockNameOf(const QSqlRecord& catalogueRow)
     return stockName(field("名称"), field("规格"), field("产地"));
 }
 
-bool raiseStock(Database& db, StoreSide side, const QString& store, const DocumentLine& line, QString* error,
-                qint64* row)
-{
-    const QString table = side.table("kcsub");
-    const QString storeColumn = side.storeColumn();
-    const QVariantList batch{store.trimmed(),
-                             line.stockName,
-                             line.unit.trimmed(),
-                             NumberText::round4(line.wholesalePrice),
-                             NumberText::round4(line.purchasePrice),
-                             NumberText::round4(line.retailPrice),
-                             line.batch.trimmed(),
-                             line.produced,
-                             line.expires};
-    QVariantList increase{NumberText::round4(line.quantity)};
-    increase += batch;
-    // the batch row a line goes into: same store, stock name, unit, prices, batch number and dates. It is sought
-    // through the stock name and batch number, which name a handful of rows; the expiry date is compared as an
-    // expression (`|| ''`, the same test) so that no planner takes the expiry index instead, whose dates real
-    // stock shares by the hundred (month ends, a maker's year of lots)
-    const QString sameBatch = QStringLiteral("%1 = ? and 名称 = ? and 单位 = ? and 批发价 = ? and 实进价 = ? and 零售价 = ?"
-                                             " and 批号 = ? and 生产期 = ? and 有效期 || '' = ?")
-                                  .arg(storeColumn);
-    const int raised = db.changed(
-        {QStringLiteral("update %1 set 结存 = round(结存 + ?, 4) where %2").arg(table, sameBatch), increase}, error);
-    if (raised < 0)
-        return false;
-    if (raised > 0) {
-        if (!row)
-            return true;
-        bool found = false;
-        *row = db.value({QStringLiteral("select id from %1 where %2 order by id limit 1").arg(table, sameBatch), batch},
-                        error, &found)
-                   .toLongLong();
-        return found;
-    }
-
-    bool ok = false;
-    const QSqlRecord drug = catalogueRow(db, line.stockName, error, &ok);
-    if (!ok)
-        return false;
-    const auto field = [&drug](const char* name) {
-        const QVariant v = drug.value(QString::fromUtf8(name));
-        return v.isNull() ? QStringLiteral("") : v.toString().trimmed();
-    };
-    const Statement insert{
-        QStringLiteral("insert into %1(%2, 名称, 拼音码, 五笔码, 自编码, 结存, 单位, 批发价, 实进价, 零售价, 批号, 生产期,"
-                       " 有效期, 类型, 药品编号, 供货商, 药品类别, 条形码)"
-                       " values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-            .arg(table, storeColumn),
-        {store.trimmed(), line.stockName, field("拼音码"), field("五笔码"), field("自编码"),
-         NumberText::round4(line.quantity), line.unit.trimmed(), NumberText::round4(line.wholesalePrice),
-         NumberText::round4(line.purchasePrice), NumberText::round4(line.retailPrice), line.batch.trimmed(),
-         line.produced, line.expires, line.type.trimmed(), field("药品编号"), field("供货商"), field("药品类别"),
-         field("条形码")}};
-    if (!db.exec(insert, error))
-        return false;
-    if (!row)
-        return true;
-    bool found = false;
-    *row = db.value({QStringLiteral("select max(id) from %1").arg(table), {}}, error, &found).toLongLong();
-    return found;
-}
-
 namespace {
 
 using RowsInsert::inRuns;
@@ -152,7 +88,7 @@ struct Lot
     }
     bool operator==(const Lot&) const = default;
 
-    // Whether a batch row holds this lot, as the statement of raiseStock() compares it: a value none holds matches
+    // Whether a batch row holds this lot, as SQL's `=` compares each value: a value none holds matches
     // nothing.
     bool heldBy(const QSqlRecord& row) const
     {
@@ -171,7 +107,8 @@ struct Lot
 };
 
 // The batch rows of `store` whose stock name and batch number are those of one of `lots`, through the index on
-// the two.
+// the two: a handful of rows each, where the expiry date would name hundreds (real stock shares its dates by the
+// hundred, month ends and a maker's year of lots).
 QList<QSqlRecord> rowsOfLots(Database& db, StoreSide side, const QString& store, const QList<Lot>& lots,
                              QString* error, bool* ok)
 {
@@ -267,7 +204,8 @@ bool raiseStocks(Database& db, StoreSide side, const QString& store, const QList
     QList<QSqlRecord> found = rowsOfLots(db, side, at, lots, error, &ok);
     if (!ok)
         return false;
-    // every row of a lot takes its quantity, as the update of raiseStock() gives it to each; a lot without a row
+    // every row of a lot takes its quantity (two rows of one lot, which an older version could leave, both); a lot
+    // without a row
     // makes one
     QList<std::pair<qint64, double>> raised;
     QList<qsizetype> missing;

@@ -48,15 +48,12 @@ QSqlRecord catalogueRowOfWholeName(Database& db, const QString& stockName, QStri
 // Sum of 结存 over the batch rows of a stock name in one store; 0 when there are none.
 double currentStock(Database& db, StoreSide side, const QString& store, const QString& stockName, QString* error,
                     bool* ok);
-// Books a line into the stock of `store`: the row of this store with the same stock name, unit, the three
-// prices, batch number and dates gets the quantity added (结存 is kept to 4 decimal places); without such a row
-// a new batch row is created with the catalogue's codes, number, supplier, category and barcode. `row`, when
-// asked for, receives the id of the batch row the line went into.
-bool raiseStock(Database& db, StoreSide side, const QString& store, const DocumentLine& line, QString* error,
-                qint64* row = nullptr);
-// Books a document's lines into the stock of `store` as raiseStock() books them one by one, in their order, with a
-// few statements for all of them: the batch rows of their lots found together, raised together, the new ones
-// inserted together. `rows`, when asked for, receives for each line the id of the batch row it went into.
+// Books a document's lines into the stock of `store`, in their order: the row of this store with a line's stock
+// name, unit, the three prices, batch number and dates gets the quantity added (结存 is kept to 4 decimal places);
+// without such a row a new batch row is created with the catalogue's codes, number, supplier, category and barcode,
+// which the document's later lines of that lot raise. A few statements serve all the lines: the batch rows of their
+// lots found together, raised together, the new ones inserted together. `rows`, when asked for, receives for each
+// line the id of the batch row it went into.
 bool raiseStocks(Database& db, StoreSide side, const QString& store, const QList<DocumentLine>& lines, QString* error,
                  QList<qint64>* rows = nullptr);
 // The catalogue rows of `stockNames` as catalogueRow() finds each, read together: by stock name, the names without

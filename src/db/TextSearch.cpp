@@ -111,13 +111,13 @@ bool ensurePositions(Database& db, QString* error)
 // Fills the short substrings of `ix` from `table` (its own or its texts table), range by range of `key` (the row's
 // key, or the stock name the substrings are kept by, which the grams table names as its column): the texts of the
 // rows of a range, each column a text, their substrings that `only` keeps.
-bool fillGrams(Database& db, const Index& ix, const QString& table, const QString& key, const QString& join,
-               const QString& only, const Pieces::Told& told, QString* error)
+bool fillGrams(Database& db, const Index& ix, const QString& table, const QString& key, const QString& only,
+               const Pieces::Told& told, QString* error)
 {
     QStringList pieceTexts;
     for (const QString& c : ix.columns)
         pieceTexts << QStringLiteral("select k, cast(\"%1\" as text) as t from piece").arg(c);
-    const QString texts = gramsOf(pieceTexts.join(join));
+    const QString texts = gramsOf(pieceTexts.join(QStringLiteral(" union all ")));
     const QString column = key == ix.key ? QStringLiteral("id") : key;
     return Pieces::run(db, table, key, [&](const QString& range) {
         return QStringLiteral("with piece as (select %1 as k, %2 from %3 where %4)"
@@ -183,8 +183,7 @@ bool buildNameGrams(Database& db, const Index& ix, QString* error, const Pieces:
     if (!execAll(db, statements, error))
         return false;
     // from the names' distinct texts, the names range by range
-    return fillGrams(db, ix, textsTable(ix), QStringLiteral("名称"), QStringLiteral(" union all "),
-                     QStringLiteral(" where ") + AsciiGram, told, error);
+    return fillGrams(db, ix, textsTable(ix), QStringLiteral("名称"), QStringLiteral(" where ") + AsciiGram, told, error);
 }
 
 // The table an index reads its rows from: a batch table's texts table, any other table itself.
@@ -367,7 +366,7 @@ bool buildGrams(Database& db, const Index& ix, QString* error, const Pieces::Tol
     if (!execAll(db, statements, error))
         return false;
     // filled from the table range by range
-    return fillGrams(db, ix, ix.table, ix.key, QStringLiteral(" union all "), only, told, error);
+    return fillGrams(db, ix, ix.table, ix.key, only, told, error);
 }
 
 Statement narrowed(const Statement& condition, const QString& table, const QStringList& columns, const QString& text,

@@ -163,15 +163,9 @@ bool StockInDocument::save(Database& db, const StockInHeader& header, const QStr
             return false;
     }
     QList<QVariantList> lines;
-    for (const DocumentLine& line : std::as_const(m_lines)) {
-        lines << QVariantList{number, line.stockName, line.quantity, line.wholesalePrice, line.purchasePrice,
-                              line.retailPrice, line.batch, line.produced, line.expires, line.type, line.unit,
-                              line.pinyin, line.wubi, line.ownCode};
-    }
-    if (!RowsInsert::insert(db, m_side.table("rkyp"),
-                            {"单据号", "名称", "数量", "批发价", "实进价", "零售价", "批号", "生产期", "有效期", "类型", "单位",
-                             "拼音码", "五笔码", "自编码"},
-                            lines, error))
+    for (const DocumentLine& line : std::as_const(m_lines))
+        lines << StockRule::lineValues(number, line);
+    if (!RowsInsert::insert(db, m_side.table("rkyp"), StockRule::lineColumns(), lines, error))
         return false;
     if (!db.exec({QStringLiteral("insert into %1(单据号, 供货单位, %2, 经办人, 时间, 操作员, 供货单号)"
                                  " values(?, ?, ?, ?, ?, ?, ?)")

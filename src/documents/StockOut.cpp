@@ -322,15 +322,9 @@ StockOutDocument::SaveResult StockOutDocument::save(Database& db, const StockOut
 
     // the lines go in together, a few statements for the whole document
     QList<QVariantList> lines;
-    for (const DocumentLine& line : std::as_const(m_lines)) {
-        lines << QVariantList{number, line.stockName, line.quantity, line.wholesalePrice, line.purchasePrice,
-                              line.retailPrice, line.batch, line.produced, line.expires, line.type, line.unit,
-                              line.pinyin, line.wubi, line.ownCode, line.batchId};
-    }
-    if (!RowsInsert::insert(db, linesTable(),
-                            {"单据号", "名称", "数量", "批发价", "实进价", "零售价", "批号", "生产期", "有效期", "类型", "单位",
-                             "拼音码", "五笔码", "自编码", m_side.batchColumn()},
-                            lines, error))
+    for (const DocumentLine& line : std::as_const(m_lines))
+        lines << StockRule::lineValues(number, line) + QVariantList{line.batchId};
+    if (!RowsInsert::insert(db, linesTable(), StockRule::lineColumns() << m_side.batchColumn(), lines, error))
         return SaveResult::Failed;
     const QString time = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!db.exec({QStringLiteral("insert into %1(单据号, 领货单位, %2, 经办人, 时间, 操作员) values(?, ?, ?, ?, ?, ?)")
@@ -344,21 +338,11 @@ StockOutDocument::SaveResult StockOutDocument::save(Database& db, const StockOut
     const bool transfer = transfersTo(db, header.receiver, &ok, error);
     if (!ok)
         return SaveResult::Failed;
-    // each batch row gives what all its lines take, in one statement for many rows
-    const bool given = RowsInsert::inRuns(batchIds, [&](const QList<qint64>& run) {
-        QVariantList values, ids;
-        for (const qint64 id : run) {
-            values << id << taken.value(id);
-            ids << id;
-        }
-        return db.exec({QStringLiteral("update %1 set 结存 = round(结存 - case id %2 end, 4) where id in (%3) and %4 = ?")
-                            .arg(stockTable,
-                                 QStringList(run.size(), QStringLiteral("when ? then cast(? as double precision)")).join(' '),
-                                 RowsInsert::placeholders(run.size()), storeColumn),
-                        values + ids + QVariantList{store}},
-                       error);
-    });
-    if (!given)
+    // each batch row gives what all its lines take
+    QList<std::pair<qint64, double>> given;
+    for (const qint64 id : batchIds)
+        given.append({id, -taken.value(id)});
+    if (!StockRule::addToStock(db, m_side, store, given, error))
         return SaveResult::Failed;
     // a transfer's lines go into the pharmacy's batch rows
     const bool codes = std::any_of(m_lines.cbegin(), m_lines.cend(),

@@ -144,6 +144,36 @@ QList<QSqlRecord> rowsOfLots(Database& db, StoreSide side, const QString& store,
 
 } // namespace
 
+bool addToStock(Database& db, StoreSide side, const QString& store, const QList<std::pair<qint64, double>>& amounts,
+                QString* error)
+{
+    return inRuns(amounts, [&](const QList<std::pair<qint64, double>>& run) {
+        QVariantList values, ids;
+        for (const auto& [id, amount] : run) {
+            values << id << amount;
+            ids << id;
+        }
+        return db.exec({QStringLiteral("update %1 set 结存 = round(结存 + case id %2 end, 4) where id in (%3) and %4 = ?")
+                            .arg(side.table("kcsub"),
+                                 QStringList(run.size(), QStringLiteral("when ? then cast(? as double precision)")).join(' '),
+                                 placeholders(run.size()), side.storeColumn()),
+                        values + ids + QVariantList{store.trimmed()}},
+                       error);
+    });
+}
+
+QStringList lineColumns()
+{
+    return {"单据号", "名称", "数量", "批发价", "实进价", "零售价", "批号", "生产期", "有效期", "类型", "单位", "拼音码", "五笔码", "自编码"};
+}
+
+QVariantList lineValues(const QString& number, const DocumentLine& line)
+{
+    return {number,          line.stockName, line.quantity, line.wholesalePrice, line.purchasePrice,
+            line.retailPrice, line.batch,    line.produced, line.expires,        line.type,
+            line.unit,        line.pinyin,   line.wubi,     line.ownCode};
+}
+
 QHash<QString, QSqlRecord> catalogueRows(Database& db, const QStringList& stockNames, QString* error, bool* ok)
 {
     QHash<QString, QSqlRecord> rows;
@@ -205,8 +235,7 @@ bool raiseStocks(Database& db, StoreSide side, const QString& store, const QList
     if (!ok)
         return false;
     // every row of a lot takes its quantity (two rows of one lot, which an older version could leave, both); a lot
-    // without a row
-    // makes one
+    // without a row makes one
     QList<std::pair<qint64, double>> raised;
     QList<qsizetype> missing;
     for (qsizetype i = 0; i < lots.size(); ++i) {
@@ -220,21 +249,9 @@ bool raiseStocks(Database& db, StoreSide side, const QString& store, const QList
         if (!held)
             missing << i;
     }
-    const QString table = side.table("kcsub");
-    if (!inRuns(raised, [&](const QList<std::pair<qint64, double>>& run) {
-            QVariantList values, ids;
-            for (const auto& [id, quantity] : run) {
-                values << id << quantity;
-                ids << id;
-            }
-            return db.exec({QStringLiteral("update %1 set 结存 = round(结存 + case id %2 end, 4) where id in (%3)")
-                                .arg(table, QStringList(run.size(), QStringLiteral("when ? then cast(? as double precision)"))
-                                                .join(' '),
-                                     placeholders(run.size())),
-                            values + ids},
-                           error);
-        }))
+    if (!addToStock(db, side, at, raised, error))
         return false;
+    const QString table = side.table("kcsub");
     if (!missing.isEmpty()) {
         QStringList names;
         for (const qsizetype i : std::as_const(missing))

@@ -56,6 +56,14 @@ double currentStock(Database& db, StoreSide side, const QString& store, const QS
 // line the id of the batch row it went into.
 bool raiseStocks(Database& db, StoreSide side, const QString& store, const QList<DocumentLine>& lines, QString* error,
                  QList<qint64>* rows = nullptr);
+// Adds to the 结存 of batch rows of `store` (kept to 4 decimal places) each row's amount, negative for what it
+// gives: a few statements for all of them.
+bool addToStock(Database& db, StoreSide side, const QString& store, const QList<std::pair<qint64, double>>& amounts,
+                QString* error);
+// The columns of a stock document's line as its table stores them, and a line's values in that order (a stock-out
+// line adds its batch row's id after them).
+QStringList lineColumns();
+QVariantList lineValues(const QString& number, const DocumentLine& line);
 // The catalogue rows of `stockNames` as catalogueRow() finds each, read together: by stock name, the names without
 // a row left out. `ok` is false on a database error.
 QHash<QString, QSqlRecord> catalogueRows(Database& db, const QStringList& stockNames, QString* error, bool* ok);

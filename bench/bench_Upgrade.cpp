@@ -28,11 +28,13 @@ QString copyOf(const QString& source, QTemporaryDir& dir)
 
 // The opening through its progress window, with the longest time the window heard nothing (from the opening's
 // start to its first report, between two reports, from the last one to the opening's end): what an operator sees
-// as a frozen window. And the upgraded file's size against the older file's.
+// as a frozen window. Beside it the longest time the bar stood still (a told share that did not move: the work in
+// one long step). And the upgraded file's size against the older file's.
 void firstOpenOfOlderFile_program(benchmark::State& state)
 {
     QTemporaryDir dir;
     qint64 longestSilenceNs = 0;
+    qint64 longestStillNs = 0;
     double sizeRatio = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -43,15 +45,24 @@ void firstOpenOfOlderFile_program(benchmark::State& state)
         const Schema::Progress show = upgrade.reporter();
         QElapsedTimer sinceReport;
         sinceReport.start();
+        QElapsedTimer sinceMove;
+        sinceMove.start();
+        int lastDone = -1;
         const auto heard = [&] { longestSilenceNs = qMax(longestSilenceNs, sinceReport.nsecsElapsed()); };
         Database db{firstRunContent()};
         QString error;
         const bool opened = db.open(path, &error, [&](int done, int total) {
             heard();
+            if (done != lastDone) {
+                longestStillNs = qMax(longestStillNs, sinceMove.nsecsElapsed());
+                lastDone = done;
+                sinceMove.start();
+            }
             show(done, total);
             sinceReport.start();
         });
         heard();
+        longestStillNs = qMax(longestStillNs, sinceMove.nsecsElapsed());
         if (!opened)
             state.SkipWithError(qPrintable(error));
         state.PauseTiming();
@@ -60,9 +71,10 @@ void firstOpenOfOlderFile_program(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["longest_silence_ms"] = double(longestSilenceNs) / 1e6;
+    state.counters["longest_still_ms"] = double(longestStillNs) / 1e6;
     state.counters["size_ratio"] = sizeRatio;
 }
-BENCHMARK(firstOpenOfOlderFile_program)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(firstOpenOfOlderFile_program)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
 
 void firstOpenOfOlderFile_plain(benchmark::State& state)
 {

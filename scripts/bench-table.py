@@ -24,10 +24,11 @@ AFTER_UPGRADE = {"bench_Saves"}
 FILE_ONLY = {"bench_Upgrade", "bench_Trace", "bench_SavePlans"}
 SERVER = bool(os.environ.get("YKYF_BENCH_SERVER"))
 # counters some benchmarks report beside their times, printed under the table: the longest time the first opening
-# of an older file left its progress window without a report, the size of the file it upgraded against the older
+# of an older file left its progress window without a report, and its bar without moving, the size of the file it upgraded against the older
 # one, the program's peak memory over a working session, the most rows one save statement walked
 COUNTERS = {
     "longest_silence_ms": lambda v: f"longest silence of the first opening: {v / 1000:.2f} s",
+    "longest_still_ms": lambda v: f"longest time its bar stood still (told, window painting): {v / 1000:.2f} s",
     "size_ratio": lambda v: f"size of the upgraded file: {v:.2f} x the older file's",
     "peak_mb": lambda v: f"peak memory of the program's process: {v:.0f} MB",
     "most_steps": lambda v: f"most rows walked by one save statement (virtual machine steps): {v:.0f}",
@@ -77,7 +78,7 @@ def run(folder, keep):
                     notes.append((label, text(b[counter])))
             unit = UNITS[b.get("time_unit", "ns")]
             ms = (b["real_time"] * unit, b["cpu_time"] * unit)
-            name = re.sub(r"/(iterations|min_time|min_warmup_time|min warmup time|real_time):[^/]*", "", b["name"])
+            name = re.sub(r"/(iterations|min_time|min_warmup_time|min warmup time|real_time):[^/]*|/process_time", "", b["name"])
             # pairs are named X_program / X_plain, or X / XPlain (arguments may follow after a slash)
             base, slash, args = name.partition("/")
             action, _, side = base.rpartition("_")

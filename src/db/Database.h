@@ -97,6 +97,8 @@ private:
     // The connection alone, without the schema's work (DatabaseOpening.cpp adds it).
     bool connectFile(const QString& path, QString* error);
     bool connectServer(const DatabaseSettings& settings, QString* error);
+    // The one-time work of an older file, told to `progress` from this thread while it runs on another.
+    bool upgradeAside(const QString& path, QString* error, const Schema::Progress& progress);
     // Runs a statement that is read to its end at once (exec, changed, records, value, hasRows) on a query
     // prepared once per SQL text for the life of the connection: a save repeating the same statements for each of
     // its lines does not compile them again. Null on error. The caller finishes the query before returning.

@@ -387,8 +387,6 @@ constexpr qint64 IndexRowCost = 2;
 constexpr qint64 SearchCellCost = 4;
 constexpr qint64 GramsCellCost = 20;
 constexpr qint64 TextsRowCost = 1;
-// a batch table holds this many rows for each distinct set of texts of a stock name, about
-constexpr qint64 NamesTextsShare = 20;
 constexpr qint64 SumsLineCost = 1;
 constexpr qint64 RoundRowCost = 1;
 constexpr qint64 LimitBatchCost = 2;
@@ -456,6 +454,14 @@ bool ensureServer(Database& db, QString* error)
 }
 
 } // namespace
+
+bool isOlder(Database& db)
+{
+    bool ok = false;
+    const int stamped = db.value({QStringLiteral("PRAGMA user_version"), {}}, nullptr, &ok).toInt();
+    return ok && stamped != stamp()
+           && db.hasRows({QStringLiteral("select 1 from sqlite_master where type = 'table'"), {}}, nullptr, &ok);
+}
 
 bool ensure(Database& db, QString* error, const Progress& progress)
 {
@@ -536,11 +542,13 @@ bool ensure(Database& db, QString* error, const Progress& progress)
             return std::all_of(retired.begin(), retired.end(), [&](const Statement& s) { return db.exec(s, error); });
         });
     }
-    // a batch table's index and short substrings are kept over its stock names' distinct texts, gathered first
-    // (a few in a hundred of its rows: their steps weigh that much, told by the connection's tick)
-    const auto readRows = [&db](const TextSearch::Index& ix) {
-        const qint64 rows = rowsOf(db, ix.table);
-        return ix.byStockName ? rows / NamesTextsShare : rows;
+    // a batch table's index and short substrings are kept over its stock names' distinct texts, gathered first:
+    // about one set for each drug of the catalogue (a stock name is a drug's), their steps weigh that many rows
+    const auto readRows = [&db, &present](const TextSearch::Index& ix) {
+        if (!ix.byStockName)
+            return rowsOf(db, ix.table);
+        const QString texts = TextSearch::textsTable(ix);
+        return present.contains(texts) ? rowsOf(db, texts) : rowsOf(db, QStringLiteral("jb_yp"));
     };
     for (const TextSearch::Index& ix : TextSearch::indexes()) {
         if (!ix.byStockName || present.contains(TextSearch::textsTable(ix)))
@@ -561,8 +569,7 @@ bool ensure(Database& db, QString* error, const Progress& progress)
         if (!ix.grams || present.contains(TextSearch::gramsTable(ix)))
             continue;
         const qint64 rows = readRows(ix);
-        steps.add(rows * ix.columns.size() * GramsCellCost, ix.byStockName ? 0 : rows,
-                  [&db, error, &ix](const Pieces::Told& told) {
+        steps.add(rows * ix.columns.size() * GramsCellCost, rows, [&db, error, &ix](const Pieces::Told& told) {
             return TextSearch::buildGrams(db, ix, error, told);
         });
     }

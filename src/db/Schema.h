@@ -40,6 +40,8 @@ int stamp();
 // transaction, so an opening cut short leaves the file as it was; a file without any operator (a new file, or one
 // whose first start was cut short) also gets the first-run content.
 bool ensure(Database& db, QString* error, const Progress& progress = {});
+// A file holding tables without this version's stamp: its opening has one-time work to do.
+bool isOlder(Database& db);
 bool seedFirstRun(Database& db, QString* error);
 // Stock is kept to 4 decimal places: rounds batch rows that still carry the residue of unrounded sums (on the file in
 // pieces of rows, each told to `told`).

@@ -114,6 +114,7 @@ private slots:
     void triggersOfAnEarlierVersionAreReplaced_data();
     void triggersOfAnEarlierVersionAreReplaced();
     void statementInsideTheTickIsRefused();
+    void upgradeRunsAsideWhileThisThreadIsTold();
 
 private:
     QTemporaryDir m_dir;
@@ -514,6 +515,43 @@ void TstUpgrade::statementInsideTheTickIsRefused()
     QCOMPARE(db.value(counting).toInt(), 200000);
     QCOMPARE(refused.size(), ticks);
     QVERIFY(db.exec({"select 1", {}}));
+}
+
+void TstUpgrade::upgradeRunsAsideWhileThisThreadIsTold()
+{
+    const QString path = m_dir.filePath("aside.mdb");
+    Fixtures::makeFileBeforeSearchIndexes(path, 5000);
+    // another copy of the program holds the file: the work waits for it, its window told all the while, on this
+    // thread, where it lets the other copy go after a few reports
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
+    other.setDatabaseName(path);
+    QVERIFY(other.open());
+    QVERIFY(QSqlQuery(other).exec("begin immediate"));
+    Database db{firstRunContent()};
+    QSet<QThread*> threads;
+    QStringList refused;
+    int whileHeld = 0;
+    QString error;
+    QVERIFY2(db.open(path, &error, [&](int, int) {
+        threads.insert(QThread::currentThread());
+        if (other.isOpen() && ++whileHeld == 5) {
+            QVERIFY(QSqlQuery(other).exec("commit"));
+            other.close();
+        }
+        // the window's events may try the database meanwhile: refused, the work's connection being another
+        QString why;
+        if (!db.exec({"select 1", {}}, &why))
+            refused << why;
+    }), qPrintable(error));
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("other");
+    QCOMPARE(whileHeld, 5);
+    QCOMPARE(threads, QSet<QThread*>{QThread::currentThread()});
+    QVERIFY(!refused.isEmpty());
+    QVERIFY(std::all_of(refused.cbegin(), refused.cend(), [](const QString& why) { return why.contains("升级"); }));
+    QCOMPARE(db.value({"PRAGMA user_version", {}}).toInt(), Schema::stamp());
+    QVERIFY(db.exec({"select 1", {}}));
+    QVERIFY(db.hasRows({"select 1 from Public_User", {}}));
 }
 
 QTEST_GUILESS_MAIN(TstUpgrade)

@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <future>
-#include <optional>
 
 // Opening is connecting and then giving the database what its schema lacks; the connection itself knows nothing
 // of the schema.
@@ -57,7 +56,7 @@ bool Database::upgradeAside(const QString& path, QString* error, const Schema::P
     m_ticking = true;
     // an older file is upgraded here unless another copy of the program is at it: its window shows at once, told
     // while the work waits for the file too
-    std::optional<QPair<int, int>> last = qMakePair(0, Schema::ProgressTotal);
+    QPair<int, int> last{0, Schema::ProgressTotal};
     progress(0, Schema::ProgressTotal);
     const auto tell = [&] {
         QList<QPair<int, int>> told;
@@ -65,14 +64,17 @@ bool Database::upgradeAside(const QString& path, QString* error, const Schema::P
             const QMutexLocker locked(&reportsLock);
             told.swap(reports);
         }
+        bool moved = false;
         for (const auto& [done, total] : std::as_const(told)) {
-            if (last != qMakePair(done, total))
-                progress(done, total);
+            if (last == qMakePair(done, total))
+                continue;
+            progress(done, total);
             last = qMakePair(done, total);
+            moved = true;
         }
         // nothing new: the share reached is told again, the window painting meanwhile
-        if (told.isEmpty() && last)
-            progress(last->first, last->second);
+        if (!moved)
+            progress(last.first, last.second);
     };
     while (upgraded.wait_for(TellEvery) != std::future_status::ready)
         tell();

@@ -317,6 +317,19 @@ bool createTables(Database& db, QString* error)
     return true;
 }
 
+// The names of the indexes and tables extras() makes.
+const QSet<QString>& extrasNames()
+{
+    static const QSet<QString> names = [] {
+        static const QRegularExpression name(QStringLiteral("IF NOT EXISTS (\\S+)"));
+        QSet<QString> found;
+        for (const QString& sql : extras())
+            found.insert(name.match(sql).captured(1));
+        return found;
+    }();
+    return names;
+}
+
 // Indexes an older version made on columns that an index of this version starts with, in the same order: every
 // search they served the newer one serves, while each write paid for both. Unique and partial indexes are kept
 // (they say more than an order), and so is any index on an expression, another collation or a descending column.
@@ -353,10 +366,7 @@ QStringList twinIndexes(Database& db, QString* error, bool* ok)
         keys.simple = keys.simple && simpleColumn;
         keys.columns << r.value(5).toString();
     }
-    static const QRegularExpression indexName(QStringLiteral("IF NOT EXISTS (\\S+)"));
-    QSet<QString> ours;
-    for (const QString& sql : extras())
-        ours.insert(indexName.match(sql).captured(1));
+    const QSet<QString>& ours = extrasNames();
     QStringList twins;
     for (const QString& name : std::as_const(order)) {
         const Keys& old = indexes[name];
@@ -389,6 +399,7 @@ constexpr qint64 GramsCellCost = 20;
 constexpr qint64 TextsRowCost = 1;
 constexpr qint64 SumsLineCost = 1;
 constexpr qint64 RoundRowCost = 1;
+constexpr qint64 DropRowCost = 1;
 constexpr qint64 LimitBatchCost = 2;
 
 // How many rows a table holds, as its first and last row numbers tell it (each read from the end of the table,
@@ -523,15 +534,28 @@ bool ensure(Database& db, QString* error, const Progress& progress)
         });
     }
     if (existing) {
-        steps.add(0, 0, [&db, error](const Pieces::Told& told) {
+        // a drop frees the index's pages in one go, which the connection's tick does not hear: the step weighs the
+        // rows of the older version's indexes (which ones are twins shows once the new ones are made) and moves
+        // the share between two drops
+        qint64 olderIndexRows = 0;
+        qint64 olderIndexes = 0;
+        bool ok = false;
+        for (const QSqlRecord& r : db.records({QStringLiteral("select name, tbl_name from sqlite_master where type ="
+                                                             " 'index' and sql is not null"), {}}, error, &ok)) {
+            if (!extrasNames().contains(r.value(0).toString())) {
+                olderIndexRows += rowsOf(db, r.value(1).toString());
+                ++olderIndexes;
+            }
+        }
+        if (!ok)
+            return false;
+        steps.add(olderIndexRows * DropRowCost, olderIndexes, [&db, error](const Pieces::Told& told) {
             bool ok = false;
             const QStringList twins = twinIndexes(db, error, &ok);
             for (const QString& name : twins) {
                 if (!db.exec({QStringLiteral("DROP INDEX \"%1\"").arg(name), {}}, error))
                     return false;
-                // a drop frees the index's pages in one go, which the connection's tick does not hear: the
-                // progress is told between two of them
-                told(0);
+                told(1);
             }
             return ok;
         });

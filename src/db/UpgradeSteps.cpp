@@ -12,6 +12,8 @@ namespace {
 // window costs the work nothing.
 constexpr qint64 QuietMs = 50;
 constexpr int StepShare = Schema::ProgressTotal / 100;
+// How far into a step that is not cut the bar goes by its time alone: the rest waits for the step's end.
+constexpr double MostOfAStep = 0.9;
 // How often the pages written so far go out to the disk: the commit at the end then writes only the last of them,
 // rather than a page cache's worth and all the file's growth at once.
 constexpr qint64 WriteOutMs = 1000;
@@ -59,6 +61,15 @@ bool UpgradeSteps::writeOut()
     return written;
 }
 
+void UpgradeSteps::estimateWithinStep()
+{
+    if (!m_uncut || m_finishedWeight == 0)
+        return;
+    const double expectedNs = double(m_uncut->weight) * double(m_finishedNs) / double(m_finishedWeight);
+    const double part = qMin(MostOfAStep, double(m_inStep.nsecsElapsed()) / qMax(expectedNs, 1.0));
+    m_done = qMax(m_done, m_uncutBefore + qint64(double(m_uncut->weight) * part));
+}
+
 void UpgradeSteps::reportDue()
 {
     if (m_sinceReport.elapsed() >= QuietMs || share() >= m_told + StepShare)
@@ -69,8 +80,10 @@ bool UpgradeSteps::run()
 {
     if (m_progress) {
         m_db.setTick([this] {
-            if (m_sinceReport.elapsed() >= QuietMs)
+            if (m_sinceReport.elapsed() >= QuietMs) {
+                estimateWithinStep();
                 report();
+            }
         });
     }
     const auto untick = qScopeGuard([this] { m_db.setTick({}); });
@@ -79,6 +92,9 @@ bool UpgradeSteps::run()
     report();
     for (const Step& step : std::as_const(m_steps)) {
         const qint64 before = m_done;
+        m_uncut = step.walked == 0 ? &step : nullptr;
+        m_uncutBefore = before;
+        m_inStep.start();
         qint64 covered = 0;
         bool written = true;
         const auto told = [&](qint64 rows) {
@@ -91,6 +107,9 @@ bool UpgradeSteps::run()
         };
         if (!step.work(told) || !written)
             return false;
+        m_uncut = nullptr;
+        m_finishedWeight += step.weight;
+        m_finishedNs += m_inStep.nsecsElapsed();
         m_done = before + step.weight;
         // a step's pages are written and done with: out they go, before the next step's
         if (!writeOut())

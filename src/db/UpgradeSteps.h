@@ -40,6 +40,9 @@ private:
     void report();
     // Tells the progress when it has gone untold for long enough, or moved enough.
     void reportDue();
+    // Inside a step that is not cut into pieces: the share it has probably reached, from the time it has taken
+    // against the time the steps done so far took for their weight (never past most of the step, which ends it).
+    void estimateWithinStep();
     // While the progress is told: the pages written so far go out to the file (see Database::writeOut), so the
     // commit at the end has only the last of them to write.
     bool writeOut();
@@ -53,4 +56,10 @@ private:
     QString* m_error;
     QElapsedTimer m_sinceReport;
     QElapsedTimer m_sinceWriteOut;
+    // the step running, when it is not cut, and what the finished steps weighed and took
+    const Step* m_uncut = nullptr;
+    qint64 m_uncutBefore = 0;
+    QElapsedTimer m_inStep;
+    qint64 m_finishedWeight = 0;
+    qint64 m_finishedNs = 0;
 };

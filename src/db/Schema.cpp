@@ -153,9 +153,10 @@ QStringList buildExtras()
                             " (coalesce(有效期, '') = ''), 有效期, id, 拼音码, 五笔码, 自编码, 供货商, 药品编号, 药品类别)")
                  .arg(p, side.storeColumn())
           // the batches in stock, a fifth of a hospital's rows, newest first as the stock status lists them, with
-          // what its totals line sums: the opening walks and sums these alone
-          << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1kcsub_instock ON %1kcsub(id, 结存, 批发价, 实进价, 零售价)"
-                            " WHERE 结存<>0")
+          // what its totals line sums and the codes its quick search looks into: the opening walks these alone, and
+          // the totals of a search of a letter or two, which many stock names hold, are summed in the index
+          << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1kcsub_stocked ON %1kcsub(id, 结存, 批发价, 实进价, 零售价,"
+                            " 拼音码, 五笔码, 自编码, 条形码) WHERE 结存<>0")
                  .arg(p)
           << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1tj_sj ON %1tj(时间)").arg(p)
           << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1tj_mc ON %1tj(名称)").arg(p);
@@ -189,7 +190,7 @@ QStringList buildRetired()
     for (const StoreSide side : {StoreSide::warehouse(), StoreSide::pharmacy()}) {
         const QString p = side.prefix();
         names << QStringLiteral("ix_%1kcsub_mc").arg(p) << QStringLiteral("ix_%1kcsub_pick").arg(p)
-              << QStringLiteral("ix_%1kcsub_order").arg(p);
+              << QStringLiteral("ix_%1kcsub_order").arg(p) << QStringLiteral("ix_%1kcsub_instock").arg(p);
     }
     return names;
 }

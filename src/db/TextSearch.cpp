@@ -369,15 +369,19 @@ bool buildGrams(Database& db, const Index& ix, QString* error, const Pieces::Tol
     return fillGrams(db, ix, ix.table, ix.key, only, told, error);
 }
 
+bool indexAnswers(const QString& text)
+{
+    // a character outside the Basic Multilingual Plane (an emoji, 𠀀) is one character in two UTF-16 units
+    const QString t = text.trimmed();
+    return t.toUcs4().size() >= 3 && !t.contains(QChar(0));
+}
+
 Statement narrowed(const Statement& condition, const QString& table, const QStringList& columns, const QString& text,
                    const QString& key)
 {
     const QString t = text.trimmed();
     const Index* ix = indexOf(table);
-    // the trigram index answers only texts of three characters or more; a character outside the Basic
-    // Multilingual Plane (an emoji, 𠀀) is one character in two UTF-16 units. The index's query language
-    // stops a query at a NUL, so a text holding one is left to `condition`
-    if (!ix || t.toUcs4().size() < 3 || columns.isEmpty() || t.contains(QChar(0)))
+    if (!ix || !indexAnswers(t) || columns.isEmpty())
         return condition;
     const QString found = QStringLiteral("select rowid from %1 where %1 match ?").arg(ix->index);
     QString sql;

@@ -62,6 +62,11 @@ bool buildGrams(Database& db, const Index& index, QString* error, const Pieces::
 // On a server: a trigram GIN index per searched column, which the searches' `like` conditions use themselves.
 bool ensureOnServer(Database& db, QString* error);
 
+// Whether the trigram index answers `text` (three characters or more, as the operator typed it trimmed); a
+// shorter text (or one holding a NUL, which the index's query language stops at) is left to the search's own
+// conditions.
+bool indexAnswers(const QString& text);
+
 // Joins `condition` (with its values) by `and` to a narrowing through the index of `table` over `columns`, for the
 // typed `text` (for a batch table, to the rows of the stock names whose texts hold it). Text shorter than three characters is not narrowed (a trigram needs three), nor is a table
 // without an index. `key` names the table's row number where a join makes a bare one ambiguous ("a.id"); by

@@ -35,7 +35,16 @@ std::optional<StockQuery> quickSearch(StoreSide side, const QString& text)
     const auto codes = codeCondition(side, text);
     if (!codes)
         return std::nullopt;
-    return build(side, QStringLiteral("结存<>0 and (%1)").arg(codes->sql), codes->values);
+    StockQuery query = build(side, QStringLiteral("结存<>0 and (%1)").arg(codes->sql), codes->values);
+    // A letter or two, which many stock names hold, is looked for in every batch in stock: the totals read the
+    // index of those batches, which carries the codes and what is summed, rather than every batch row (the planner
+    // takes the table, its rows and the index's looking alike to it). A longer text finds its few names first.
+    if (!TextSearch::indexAnswers(text)) {
+        const QString table = side.table("kcsub");
+        query.totals.sql = TotalsColumns.arg(table + QStringLiteral(" indexed by ix_%1_stocked").arg(table))
+                           + QStringLiteral(" where 结存<>0 and (%1)").arg(codes->sql);
+    }
+    return query;
 }
 
 std::optional<StockQuery> quickSearch(Database& db, StoreSide side, const QString& text)

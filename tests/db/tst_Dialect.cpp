@@ -34,7 +34,7 @@ void TstDialect::serverSpelling_data()
                                            << "select 'like' where lb ilike '%like%'";
     QTest::newRow("words containing like") << "select likely, unlike from t" << "select likely, unlike from t";
     QTest::newRow("commit") << "COMMIT" << "COMMIT";
-    QTest::newRow("the file's index choice") << "select sum(结存) from yk_kcsub indexed by ix_yk_kcsub_instock where 结存<>0"
+    QTest::newRow("the file's index choice") << "select sum(结存) from yk_kcsub indexed by ix_yk_kcsub_stocked where 结存<>0"
                                            << "select sum(结存) from yk_kcsub where 结存<>0";
     QTest::newRow("glob with sets and a tail") << "select 1 where d glob '[0-9][0-9]-[0-9]*'"
                                                << "select 1 where d ~ '^[0-9][0-9]-[0-9].*$'";

@@ -26,7 +26,9 @@ AboutFacts AboutFacts::of(const AppContext& ctx)
     const DatabaseSettings settings = databaseSettingsOf(ctx);
     facts.onServer = settings.isServer();
     if (facts.onServer) {
-        facts.databaseFile = settings.serverText() + '/' + settings.name;
+        // a service's server and database, or the client library's defaults, as the connection uses them
+        const DatabaseSettings used = settings.resolved();
+        facts.databaseFile = used.serverText() + '/' + used.name;
         if (!ctx.db.isOpen()) {
             facts.engine = QStringLiteral("PostgreSQL（数据库未连接）");
             return facts;

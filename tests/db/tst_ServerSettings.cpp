@@ -1,0 +1,294 @@
+#include "admin/ServerBackup.h"
+#include "core/Settings.h"
+#include "db/Database.h"
+#include "db/DatabaseSettings.h"
+#include "db/SysIni.h"
+#include "masterdata/FirstRunContent.h"
+#include "support/TestServer.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+#include <postgresql/libpq-fe.h>
+
+namespace {
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& text)
+{
+    QFile file(dir.filePath(name));
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(file.fileName()));
+    file.write(text);
+    return file.fileName();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What the client library reads from the options the QPSQL driver hands it (the driver turns every `;` into a
+// blank before it does).
+QMap<QString, QString> asTheClientLibraryReadsThem(const QString& options)
+{
+    QString conninfo = options;
+    conninfo.replace(';', ' ');
+    char* problem = nullptr;
+    PQconninfoOption* parsed = PQconninfoParse(conninfo.toUtf8().constData(), &problem);
+    QMap<QString, QString> values;
+    if (!parsed) {
+        values.insert(QStringLiteral("error"), QString::fromUtf8(problem));
+        PQfreemem(problem);
+        return values;
+    }
+    for (PQconninfoOption* o = parsed; o->keyword; ++o) {
+        if (o->val)
+            values.insert(QString::fromLatin1(o->keyword), QString::fromUtf8(o->val));
+    }
+    PQconninfoFree(parsed);
+    return values;
+}
+
+// An awkward value in each of the places a value of Sys.ini's [Database] reaches.
+void awkwardValues()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("comma") << "ab,cd";
+    QTest::newRow("semicolon") << "a;b";
+    QTest::newRow("backslash") << "a\\b";
+    QTest::newRow("backslash at the end") << "ab\\";
+    QTest::newRow("double quotes") << "\"ab\"";
+    QTest::newRow("single quote") << "it's";
+    QTest::newRow("equals") << "a=b=";
+    QTest::newRow("hash") << "a#b";
+    QTest::newRow("semicolon first") << ";ab";
+    QTest::newRow("hash first") << "#ab";
+    QTest::newRow("blank inside") << "pass word";
+    QTest::newRow("Chinese") << "药库密码1";
+    QTest::newRow("all together") << "p@ss, w;o\\r\"d=#'1";
+}
+
+} // namespace
+
+// Sys.ini's [Database] read as an IT person writes it, and what reaches the server's client library from it.
+class TstServerSettings : public QObject
+{
+    Q_OBJECT
+private slots:
+    void valuesReadAsWritten_data() { awkwardValues(); }
+    void valuesReadAsWritten();
+    void programsWritesKeepTheSection();
+    void passwordFileIsTheOwnersOnly();
+    void optionsReachTheClientLibraryAsGiven_data() { awkwardValues(); }
+    void optionsReachTheClientLibraryAsGiven();
+    void badSslModeIsNamed();
+
+    void awkwardPasswordsLogIn_data() { awkwardValues(); }
+    void awkwardPasswordsLogIn();
+    void wrongPasswordIsRefused();
+    void serviceAloneNamesServerDatabaseAndUser();
+};
+
+void TstServerSettings::valuesReadAsWritten()
+{
+    QFETCH(QString, value);
+    QTemporaryDir dir;
+    // comments, another section with the same keys, other letters' case and blanks around `=`
+    const QString ini = writeFile(dir, "Sys.ini",
+                                  ("; the server\n# Password=not this\n[Skins]\nskinId=2\nPassword=nor this\n"
+                                   "[database]\r\nDriver = QPSQL\r\nHost=db.hospital.local\r\npassword=" + value
+                                   + "\r\nSslRootCert = /etc/ykyf/" + value + "/root.crt\r\nUser=" + value
+                                   + "\r\n\r\n[Trace]\nmode=off\n")
+                                      .toUtf8());
+    const DatabaseSettings s = DatabaseSettings::read(ini);
+    QVERIFY(s.isServer());
+    QCOMPARE(s.host, QStringLiteral("db.hospital.local"));
+    QCOMPARE(s.password, value);
+    QCOMPARE(s.user, value);
+    QCOMPARE(s.sslRootCert, "/etc/ykyf/" + value + "/root.crt");
+    QCOMPARE(s.port, 0);
+
+    // written back by the program, it reads the same
+    DatabaseSettings again = s;
+    again.port = 5433;
+    QVERIFY(again.write(ini));
+    const DatabaseSettings read = DatabaseSettings::read(ini);
+    QCOMPARE(read.password, value);
+    QCOMPARE(read.sslRootCert, s.sslRootCert);
+    QCOMPARE(read.port, 5433);
+    QCOMPARE(SysIni(ini).value("Trace", "mode"), QStringLiteral("off"));
+}
+
+// The program's own settings written into a Sys.ini an IT person wrote leave every other line as it was.
+void TstServerSettings::programsWritesKeepTheSection()
+{
+    QTemporaryDir dir;
+    const QByteArray written = "; written by hand\n[Database]\nDriver=QPSQL\nPassword=a;b,c\\d\"e\n# the service\n"
+                               "Service=ykyf\n\n[Skins]\nskinId=2\n";
+    const QString ini = writeFile(dir, "Sys.ini", written);
+    Settings settings(ini);
+    settings.setSkinId(7);
+    settings.setTraceGsSubstitute(",");
+    settings.setBackgroundImage("/home/药房/图片 1,2.jpg");
+    QCOMPARE(readFile(ini), written.replace("skinId=2", "skinId=7")
+                                + "\n[Trace]\ngsSubstitute=,\n\n[MainBackGround]\nimageUrl=/home/药房/图片 1,2.jpg\n");
+    QCOMPARE(settings.skinId(), 7);
+    QCOMPARE(settings.traceGsSubstitute(), QStringLiteral(","));
+    QCOMPARE(settings.backgroundImage(), QStringLiteral("/home/药房/图片 1,2.jpg"));
+    QCOMPARE(DatabaseSettings::read(ini).password, QStringLiteral("a;b,c\\d\"e"));
+}
+
+void TstServerSettings::passwordFileIsTheOwnersOnly()
+{
+    QTemporaryDir dir;
+    const QString ini = writeFile(dir, "Sys.ini", "[Skins]\nskinId=2\n");
+    QVERIFY(QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    QVERIFY(!SysIni::exposesPassword(ini));
+
+    DatabaseSettings server;
+    server.driver = "QPSQL";
+    server.host = "db";
+    QVERIFY(server.write(ini));
+    // no password: the file keeps the mode it had
+    QCOMPARE(QFile::permissions(ini) & (QFile::ReadGroup | QFile::ReadOther), QFile::ReadGroup | QFile::ReadOther);
+
+    server.password = "secret";
+    QVERIFY(server.write(ini));
+    QCOMPARE(QFile::permissions(ini) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+             QFile::ReadOwner | QFile::WriteOwner);
+    QVERIFY(!SysIni::exposesPassword(ini));
+
+    // made readable again by hand: the self-check has something to say
+    QVERIFY(QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    QVERIFY(SysIni::exposesPassword(ini));
+    // the program's next write of any setting takes it back
+    Settings(ini).setSkinId(3);
+    QVERIFY(!SysIni::exposesPassword(ini));
+}
+
+void TstServerSettings::optionsReachTheClientLibraryAsGiven()
+{
+    QFETCH(QString, value);
+    DatabaseSettings s;
+    s.driver = "QPSQL";
+    s.sslMode = "verify-full";
+    s.sslRootCert = "/etc/ykyf/" + QString(value).remove(';') + "/root.crt";
+    s.service = QString(value).remove(';');
+    const QMap<QString, QString> read =
+        asTheClientLibraryReadsThem(s.connectOptions({connectOption("application_name", QString(value).remove(';')),
+                                                      connectOption("options", "-c a=" + value)}));
+    QCOMPARE(read.value("error"), QString());
+    QCOMPARE(read.value("sslmode"), QStringLiteral("verify-full"));
+    QCOMPARE(read.value("sslrootcert"), s.sslRootCert);
+    QCOMPARE(read.value("service"), s.service);
+    QCOMPARE(read.value("application_name"), QString(value).remove(';'));
+}
+
+void TstServerSettings::badSslModeIsNamed()
+{
+    DatabaseSettings s;
+    s.driver = "QPSQL";
+    s.sslMode = "verify_full";
+    Database db;
+    QString error;
+    QVERIFY(!db.openServer(s, &error));
+    QCOMPARE(error, QStringLiteral("Sys.ini 中 [Database] 的 SslMode=verify_full 无效，应为 disable、require、verify-ca 或 "
+                                   "verify-full。"));
+    s.sslMode.clear();
+    s.sslRootCert = "/etc/a;b.crt";
+    QVERIFY(!db.openServer(s, &error));
+    QCOMPARE(error, QStringLiteral("Sys.ini 中 [Database] 的 SslRootCert 不能含有分号（;）：/etc/a;b.crt"));
+}
+
+void TstServerSettings::awkwardPasswordsLogIn()
+{
+    if (!TestServer::active())
+        QSKIP("needs the test cluster");
+    QFETCH(QString, value);
+    const QString role = QStringLiteral("ykyf_pw_%1").arg(QCoreApplication::applicationPid());
+    TestServer::createPasswordRole(role, value, "superuser");
+    const DatabaseSettings server = TestServer::createProgramDatabase();
+    QTemporaryDir dir;
+    // written plainly after `Password=`, as README shows it
+    const QString ini = writeFile(dir, "Sys.ini",
+                                  QStringLiteral("[Database]\nDriver=QPSQL\nHost=%1\nPort=%2\nName=%3\nUser=%4\nPassword=%5\n")
+                                      .arg(server.host)
+                                      .arg(server.port)
+                                      .arg(server.name, role, value)
+                                      .toUtf8());
+    {
+        Database db{firstRunContent()};
+        QString error;
+        QVERIFY2(db.openServer(DatabaseSettings::read(ini), &error), qPrintable(error));
+        QCOMPARE(db.value({"select current_user", {}}).toString(), role);
+        // the server's own programs (backup, restore) log in with it as well
+        QVERIFY2(ServerBackup::backup(db, dir.filePath("d.dump"), &error), qPrintable(error));
+    }
+    TestServer::dropDatabase(server);
+    TestServer::dropRole(role);
+}
+
+void TstServerSettings::wrongPasswordIsRefused()
+{
+    if (!TestServer::active())
+        QSKIP("needs the test cluster");
+    const QString role = QStringLiteral("ykyf_pw_%1").arg(QCoreApplication::applicationPid());
+    TestServer::createPasswordRole(role, "right", "superuser");
+    DatabaseSettings s = TestServer::settingsFor("postgres");
+    s.user = role;
+    s.password = "wrong";
+    Database db;
+    QString error;
+    QVERIFY(!db.openServer(s, &error));
+    QVERIFY2(error.contains("password authentication failed"), qPrintable(error));
+    TestServer::dropRole(role);
+}
+
+// Service= alone: the service file's server, port, database and user are the connection's and the messages'.
+void TstServerSettings::serviceAloneNamesServerDatabaseAndUser()
+{
+    if (!TestServer::active())
+        QSKIP("needs the test cluster");
+    const DatabaseSettings server = TestServer::createProgramDatabase();
+    QVERIFY(server.port != 5432);
+    QTemporaryDir dir;
+    const QString services = writeFile(dir, "pg_service.conf",
+                                       QStringLiteral("[ward]\nhost=%1\nport=%2\ndbname=%3\nuser=%4\n\n"
+                                                      "[gone]\nhost=%1\nport=%2\ndbname=no_such_db\nuser=%4\n")
+                                           .arg(server.host)
+                                           .arg(server.port)
+                                           .arg(server.name, server.user)
+                                           .toUtf8());
+    qputenv("PGSERVICEFILE", services.toUtf8());
+    const QString ini = writeFile(dir, "Sys.ini", "[Database]\nDriver=QPSQL\nService=ward\n");
+    const DatabaseSettings settings = DatabaseSettings::read(ini);
+    const DatabaseSettings used = settings.resolved();
+    QCOMPARE(used.host, server.host);
+    QCOMPARE(used.port, server.port);
+    QCOMPARE(used.name, server.name);
+    QCOMPARE(used.user, server.user);
+    {
+        Database db{firstRunContent()};
+        QString error;
+        QVERIFY2(db.openServer(settings, &error), qPrintable(error));
+        QCOMPARE(db.value({"select current_database()", {}}).toString(), server.name);
+        QCOMPARE(db.value({"select inet_server_port()", {}}).toInt(), server.port);
+        QVERIFY2(ServerBackup::backup(db, dir.filePath("d.dump"), &error), qPrintable(error));
+    }
+    {
+        DatabaseSettings gone = settings;
+        gone.service = "gone";
+        Database db;
+        QString error;
+        QVERIFY(!db.openServer(gone, &error));
+        QVERIFY2(error.contains(QStringLiteral("无法连接数据库服务器 %1:%2（服务 gone）（数据库 no_such_db）")
+                                    .arg(server.host)
+                                    .arg(server.port)),
+                 qPrintable(error));
+    }
+    qunsetenv("PGSERVICEFILE");
+    TestServer::dropDatabase(server);
+}
+
+QTEST_GUILESS_MAIN(TstServerSettings)
+#include "tst_ServerSettings.moc"

@@ -521,8 +521,7 @@ QString Database::writersTurnHolder() const
     const QString who = names.isEmpty() ? QStringLiteral("另一台电脑") : QStringLiteral("工作站") + names.join(QStringLiteral("、"));
     return QStringLiteral("数据库正忙：%1正在保存数据，等待超过 %2 秒。本次操作没有完成，数据库中已有的数据没有改变。"
                           "请稍后再试；那台电脑如果已经没有响应，服务器最多在 %3 秒后撤销它没有完成的保存。")
-        .arg(who)
-        .arg(m_busyTimeoutMs / 1000)
+        .arg(who, QString::number(m_busyTimeoutMs / 1000.0, 'g', 3))
         .arg(IdleInTransactionMs / 1000);
 }
 

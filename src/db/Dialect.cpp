@@ -309,8 +309,10 @@ QString serverErrorText(const QSqlError& error)
 bool connectionLost(const QSqlError& error)
 {
     const QString code = error.nativeErrorCode();
+    // 25P03 and 57P05: the server ended a session that idled too long (inside a transaction, or at all)
     return code.isEmpty() || code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01")
-           || code == QLatin1String("57P02") || code == QLatin1String("57P03");
+           || code == QLatin1String("57P02") || code == QLatin1String("57P03") || code == QLatin1String("25P03")
+           || code == QLatin1String("57P05");
 }
 
 QString errorText(const QSqlError& error)

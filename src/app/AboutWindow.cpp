@@ -1,6 +1,7 @@
 #include "app/AboutWindow.h"
 
 #include "core/AppContext.h"
+#include "db/SysIni.h"
 #include "app/DatabaseStart.h"
 #include "app/Version.h"
 #include "printing/ReportKinds.h"
@@ -92,6 +93,11 @@ QStringList installationProblems(const AppContext& ctx)
         else if (operators.toInt() == 0)
             problems << QStringLiteral("数据库里没有操作员。");
     }
+    const QString ini = ctx.dataPath(QStringLiteral("Sys.ini"));
+    if (SysIni::exposesPassword(ini))
+        problems << QStringLiteral("Sys.ini 中有数据库密码，但本机其他用户也能读取它：%1。请把它改为只有所有者可读写"
+                                   "（chmod 600），或者删去密码、改用 PostgreSQL 的密码文件（~/.pgpass）。")
+                        .arg(QDir::toNativeSeparators(ini));
     if (!QFileInfo(ctx.folders.data).isWritable())
         problems << QStringLiteral("数据文件夹不能写入：%1").arg(QDir::toNativeSeparators(ctx.folders.data));
     for (const QString& file : reportTemplateFiles()) {

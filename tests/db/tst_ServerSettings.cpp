@@ -87,6 +87,9 @@ private slots:
     void awkwardPasswordsLogIn();
     void wrongPasswordIsRefused();
     void serviceAloneNamesServerDatabaseAndUser();
+    void passwordLeftToTheClientLibrarysFile();
+    void encryptedServerOnly_data();
+    void encryptedServerOnly();
 };
 
 void TstServerSettings::valuesReadAsWritten()
@@ -288,6 +291,99 @@ void TstServerSettings::serviceAloneNamesServerDatabaseAndUser()
     }
     qunsetenv("PGSERVICEFILE");
     TestServer::dropDatabase(server);
+}
+
+// No password in Sys.ini: the client library takes it from its own password file (PGPASSFILE, else ~/.pgpass).
+void TstServerSettings::passwordLeftToTheClientLibrarysFile()
+{
+    if (!TestServer::active())
+        QSKIP("needs the test cluster");
+    const QString role = QStringLiteral("ykyf_pw_%1").arg(QCoreApplication::applicationPid());
+    TestServer::createPasswordRole(role, "from:the\\file", "superuser");
+    const DatabaseSettings server = TestServer::createProgramDatabase();
+    QTemporaryDir dir;
+    // the file's own spelling: `:` and `\` escaped
+    const QString passwords = writeFile(dir, "pgpass", QStringLiteral("%1:%2:*:%3:from\\:the\\\\file\n")
+                                                           .arg(server.host)
+                                                           .arg(server.port)
+                                                           .arg(role)
+                                                           .toUtf8());
+    QVERIFY(QFile::setPermissions(passwords, QFile::ReadOwner | QFile::WriteOwner));
+    qputenv("PGPASSFILE", passwords.toUtf8());
+    const QString ini = writeFile(dir, "Sys.ini", QStringLiteral("[Database]\nDriver=QPSQL\nHost=%1\nPort=%2\nName=%3\nUser=%4\n")
+                                                      .arg(server.host)
+                                                      .arg(server.port)
+                                                      .arg(server.name, role)
+                                                      .toUtf8());
+    {
+        Database db{firstRunContent()};
+        QString error;
+        QVERIFY2(db.openServer(DatabaseSettings::read(ini), &error), qPrintable(error));
+        QCOMPARE(db.value({"select current_user", {}}).toString(), role);
+        QVERIFY2(ServerBackup::backup(db, dir.filePath("d.dump"), &error), qPrintable(error));
+    }
+    qunsetenv("PGPASSFILE");
+    TestServer::dropDatabase(server);
+    TestServer::dropRole(role);
+}
+
+void TstServerSettings::encryptedServerOnly_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("sslMode");
+    QTest::addColumn<QString>("refusal"); // empty: connects, encrypted
+    QTest::newRow("verify-full, the certificate's name") << "localhost" << "verify-full" << "";
+    QTest::newRow("verify-ca checks the authority only") << "127.0.0.1" << "verify-ca" << "";
+    QTest::newRow("require") << "localhost" << "require" << "";
+    QTest::newRow("verify-full, another name") << "127.0.0.1" << "verify-full" << "does not match host name";
+    QTest::newRow("disable: the server wants encryption") << "localhost" << "disable" << "no encryption";
+}
+
+// A server that takes encrypted connections only, with a certificate made for this test by an authority of its own.
+void TstServerSettings::encryptedServerOnly()
+{
+    if (!TestServer::active())
+        QSKIP("needs the test cluster's programs");
+    QFETCH(QString, host);
+    QFETCH(QString, sslMode);
+    QFETCH(QString, refusal);
+    static QTemporaryDir clusterDir;
+    static const bool started = [] {
+        const int code = QProcess::execute("bash", {qEnvironmentVariable("YKYF_SOURCE_DIR") + "/scripts/pg-test-cluster",
+                                                    "start", clusterDir.filePath("tls"), "tls"});
+        return code == 0;
+    }();
+    struct StopAtExit
+    {
+        ~StopAtExit()
+        {
+            QProcess::execute("bash", {qEnvironmentVariable("YKYF_SOURCE_DIR") + "/scripts/pg-test-cluster", "stop",
+                                       clusterDir.filePath("tls")});
+        }
+    };
+    static StopAtExit stop;
+    QVERIFY(started);
+    const QString folder = clusterDir.filePath("tls");
+    QTemporaryDir dir;
+    const QString ini = writeFile(dir, "Sys.ini",
+                                  QStringLiteral("[Database]\nDriver=QPSQL\nHost=%1\nPort=%2\nName=postgres\nUser=ykyf\n"
+                                                 "SslMode=%3\nSslRootCert=%4\n")
+                                      .arg(host, QString::fromLatin1(readFile(folder + "/port")).trimmed(), sslMode,
+                                           folder + "/root.crt")
+                                      .toUtf8());
+    Database db{firstRunContent()};
+    QString error;
+    const bool opened = db.openServer(DatabaseSettings::read(ini), &error);
+    if (!refusal.isEmpty()) {
+        QVERIFY(!opened);
+        QVERIFY2(error.startsWith(QStringLiteral("无法连接数据库服务器 %1:").arg(host)) && error.contains(refusal),
+                 qPrintable(error));
+        return;
+    }
+    QVERIFY2(opened, qPrintable(error));
+    QCOMPARE(db.value({"select ssl from pg_stat_ssl where pid = pg_backend_pid()", {}}).toBool(), true);
+    // the server's own programs connect as the program does
+    QVERIFY2(ServerBackup::backup(db, dir.filePath("d.dump"), &error), qPrintable(error));
 }
 
 QTEST_GUILESS_MAIN(TstServerSettings)

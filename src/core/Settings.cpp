@@ -71,3 +71,8 @@ void Settings::setTraceGsSubstitute(const QString& text)
     // an empty substitute is written as none at all
     SysIni::write(m_path, Trace, QStringLiteral("gsSubstitute"), text.isEmpty() ? QString() : text);
 }
+
+bool Settings::backupOnExit() const
+{
+    return SysIni(m_path).flag(QStringLiteral("Backup"), QStringLiteral("OnExit"), false);
+}

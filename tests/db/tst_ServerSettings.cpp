@@ -133,7 +133,7 @@ void TstServerSettings::programsWritesKeepTheSection()
     settings.setSkinId(7);
     settings.setTraceGsSubstitute(",");
     settings.setBackgroundImage("/home/药房/图片 1,2.jpg");
-    QCOMPARE(readFile(ini), written.replace("skinId=2", "skinId=7")
+    QCOMPARE(readFile(ini), QByteArray(written).replace("skinId=2", "skinId=7")
                                 + "\n[Trace]\ngsSubstitute=,\n\n[MainBackGround]\nimageUrl=/home/药房/图片 1,2.jpg\n");
     QCOMPARE(settings.skinId(), 7);
     QCOMPARE(settings.traceGsSubstitute(), QStringLiteral(","));

@@ -56,6 +56,41 @@ QVariant bindable(const QVariant& value)
     return text.remove(QChar(0));
 }
 
+// The server keeps a session's name in printable ASCII only (any other character becomes "?"): the computer's and
+// the operator's names travel with every other character written as \uXXXX (and "\" as "\\"), and are read back so.
+QString asciiName(const QString& name)
+{
+    QString out;
+    for (const QChar c : name) {
+        if (c == '\\')
+            out += QStringLiteral("\\\\");
+        else if (c.unicode() >= 0x20 && c.unicode() < 0x7f)
+            out += c;
+        else
+            out += QStringLiteral("\\u%1").arg(uint(c.unicode()), 4, 16, QChar(u'0'));
+    }
+    return out;
+}
+
+QString nameFromAscii(const QString& ascii)
+{
+    QString out;
+    for (qsizetype i = 0; i < ascii.size(); ++i) {
+        if (ascii.at(i) == '\\' && i + 1 < ascii.size() && ascii.at(i + 1) == '\\') {
+            out += '\\';
+            ++i;
+        } else if (ascii.at(i) == '\\' && i + 5 < ascii.size() && ascii.at(i + 1) == 'u') {
+            bool ok = false;
+            const ushort code = ascii.mid(i + 2, 4).toUShort(&ok, 16);
+            out += ok ? QChar(code) : QChar('?');
+            i += 5;
+        } else {
+            out += ascii.at(i);
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 QString containsPattern(const QString& text)
@@ -513,7 +548,7 @@ QString Database::writersTurnHolder() const
     const QList<QSqlRecord> holders = records(m_dialect.writersTurnHolder());
     QStringList names;
     for (const QSqlRecord& holder : holders) {
-        const QString name = holder.value(0).toString().trimmed();
+        const QString name = nameFromAscii(holder.value(0).toString().trimmed());
         const QString address = holder.value(1).toString();
         names << QStringLiteral("“%1”").arg(name.isEmpty() ? QStringLiteral("未知的工作站") : name)
                      + (address.isEmpty() ? QString() : QStringLiteral("（%1）").arg(address));
@@ -547,7 +582,7 @@ QStringList Database::sessionOptions() const
             .arg(KeepaliveCount)
             .arg((KeepaliveIdleS + KeepaliveIntervalS * KeepaliveCount) * 1000);
     // the options travel as one text whose `;` separates them
-    QString name = workstationName();
+    QString name = asciiName(workstationName());
     name.replace(';', ',');
     return {QStringLiteral("connect_timeout=10"),
             QStringLiteral("keepalives=1"),
@@ -572,7 +607,7 @@ void Database::setWorkstation(const QString& who)
     // a connection made again later takes the name from its options; the running session is told now
     QSqlDatabase db = connection();
     db.setConnectOptions(m_server.connectOptions(sessionOptions()));
-    value({QStringLiteral("select set_config('application_name', ?, false)"), {workstationName()}});
+    value({QStringLiteral("select set_config('application_name', ?, false)"), {asciiName(workstationName())}});
 }
 
 QSqlQuery Database::refusedWhileTicking(QString* error) const

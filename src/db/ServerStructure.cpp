@@ -12,7 +12,7 @@ const QList<std::pair<int, int>>& versions()
 {
     // one more pair with each change of the structure (tst_Schema names the stamp when it differs from the last)
     static const QList<std::pair<int, int>> list{
-        {1, 0},
+        {1, 1488942192},
     };
     return list;
 }

@@ -90,7 +90,22 @@ private slots:
     void passwordLeftToTheClientLibrarysFile();
     void encryptedServerOnly_data();
     void encryptedServerOnly();
+    void cleanupTestCase();
+
+private:
+    int clusterScript(const QStringList& arguments)
+    {
+        return QProcess::execute("bash", QStringList{qEnvironmentVariable("YKYF_SOURCE_DIR") + "/scripts/pg-test-cluster"}
+                                             + arguments);
+    }
+    QTemporaryDir m_tlsCluster;
 };
+
+void TstServerSettings::cleanupTestCase()
+{
+    if (QFile::exists(m_tlsCluster.filePath("tls/port")))
+        clusterScript({"stop", m_tlsCluster.filePath("tls")});
+}
 
 void TstServerSettings::valuesReadAsWritten()
 {
@@ -347,23 +362,10 @@ void TstServerSettings::encryptedServerOnly()
     QFETCH(QString, host);
     QFETCH(QString, sslMode);
     QFETCH(QString, refusal);
-    static QTemporaryDir clusterDir;
-    static const bool started = [] {
-        const int code = QProcess::execute("bash", {qEnvironmentVariable("YKYF_SOURCE_DIR") + "/scripts/pg-test-cluster",
-                                                    "start", clusterDir.filePath("tls"), "tls"});
-        return code == 0;
-    }();
-    struct StopAtExit
-    {
-        ~StopAtExit()
-        {
-            QProcess::execute("bash", {qEnvironmentVariable("YKYF_SOURCE_DIR") + "/scripts/pg-test-cluster", "stop",
-                                       clusterDir.filePath("tls")});
-        }
-    };
-    static StopAtExit stop;
-    QVERIFY(started);
-    const QString folder = clusterDir.filePath("tls");
+    // started once for the rows, stopped with the test
+    const QString folder = m_tlsCluster.filePath("tls");
+    if (!QFile::exists(folder + "/port"))
+        QCOMPARE(clusterScript({"start", folder, "tls"}), 0);
     QTemporaryDir dir;
     const QString ini = writeFile(dir, "Sys.ini",
                                   QStringLiteral("[Database]\nDriver=QPSQL\nHost=%1\nPort=%2\nName=postgres\nUser=ykyf\n"

@@ -143,7 +143,8 @@ void TstServerStructure::newerWorkstationUpgradesOnlyWithTheOwnersRole()
     NEEDS_SERVER();
     TwoRoles roles;
     // a server an older version made: what it lacks, and its stamp
-    roles.stamp("drop table yk_rkyp_sums cascade");
+    roles.stamp("drop table yk_rkyp_sums");
+    roles.stamp("drop function yk_rkyp_sums_keep() cascade");
     roles.stamp(QStringLiteral("update ykyf_structure set version = %1, program = '0.9.0'").arg(ServerStructure::version() - 1));
     QString error;
     {

@@ -9,7 +9,6 @@
 #include "support/TestProgram.h"
 #include "support/TestServer.h"
 
-#include <QHostInfo>
 #include <QSysInfo>
 #include <QtTest>
 
@@ -141,8 +140,9 @@ void TstWorkstations::waitingWorkstationIsToldWhoHoldsTheTurn()
     QVERIFY(holding.isActive());
     // every server connection carries its limits and its name
     QCOMPARE(program.db.value({"show idle_in_transaction_session_timeout", {}}).toString(), QStringLiteral("20s"));
+    // in the server's printable ASCII, the operator's name written out as its characters' codes
     QCOMPARE(program.db.value({"show application_name", {}}).toString(),
-             QSysInfo::machineHostName() + QStringLiteral(" 1000 管理员"));
+             QSysInfo::machineHostName() + QStringLiteral(" 1000 \\u7ba1\\u7406\\u5458"));
 
     Database other{firstRunContent()};
     QString error;
@@ -198,7 +198,7 @@ void TstWorkstations::lostCommitIsToldAsItEnded()
         QVERIFY2(error.startsWith(QStringLiteral("与数据库服务器的连接在保存时中断。服务器确认本次操作没有保存")),
                  qPrintable(error));
         // the document stays for another try, which goes through on the connection made again
-        QCOMPARE(document.lines().size(), 1);
+        QCOMPARE(int(document.lines().size()), 1);
         QVERIFY2(document.save(workstation, {"20250310-10001", "国药控股", "中心药库", "张三", "FH-1"}, "管理员",
                                QDateTime(QDate(2025, 3, 10), QTime(9, 30)), &number, &error),
                  qPrintable(error));

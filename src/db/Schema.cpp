@@ -419,11 +419,17 @@ bool createIndex(Database& db, const QString& sql, QString* error)
     return cache(Database::PageCacheKib, made ? error : nullptr) && made;
 }
 
+// Whether the database holds an operator; `ok` is false when it could not be read.
+bool holdsOperator(Database& db, QString* error, bool* ok)
+{
+    return db.hasRows({QStringLiteral("select 1 from Public_User limit 1"), {}}, error, ok);
+}
+
 // A database without any operator is new, or its first start never finished: it gets the first-run content.
 bool seedWithoutOperator(Database& db, QString* error)
 {
     bool ok = false;
-    const bool hasOperator = db.hasRows({QStringLiteral("select 1 from Public_User limit 1"), {}}, error, &ok);
+    const bool hasOperator = holdsOperator(db, error, &ok);
     return ok && (hasOperator || seedFirstRun(db, error));
 }
 
@@ -443,11 +449,8 @@ bool ensureServer(Database& db, QString* error)
         return false;
     }
     if (found.state == ServerStructure::Found::Current) {
-        const bool hasOperator = db.hasRows({QStringLiteral("select 1 from Public_User limit 1"), {}}, error, &ok);
-        if (!ok)
-            return false;
-        if (hasOperator)
-            return true;
+        if (holdsOperator(db, error, &ok) || !ok)
+            return ok;
         Transaction tx(db, error);
         return tx.isActive() && seedWithoutOperator(db, error) && tx.commit(error);
     }
@@ -494,13 +497,8 @@ bool ensure(Database& db, QString* error, const Progress& progress)
     const QVariant stamped = db.value({QStringLiteral("PRAGMA user_version"), {}}, error, &ok);
     if (!ok)
         return false;
-    if (stamped.toInt() == stamp()) {
-        const bool hasOperator = db.hasRows({QStringLiteral("select 1 from Public_User limit 1"), {}}, error, &ok);
-        if (!ok)
-            return false;
-        if (hasOperator)
-            return true;
-    }
+    if (stamped.toInt() == stamp() && (holdsOperator(db, error, &ok) || !ok))
+        return ok;
 
     // Everything below is decided and written inside one immediate transaction: a second copy of the program
     // opening the same file waits here and then finds the work done, and a start cut short leaves either nothing

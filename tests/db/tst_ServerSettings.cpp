@@ -49,6 +49,32 @@ QMap<QString, QString> asTheClientLibraryReadsThem(const QString& options)
     return values;
 }
 
+// Sys.ini's [Database] for `server`'s database as `role`, with `more` lines after (a password…).
+QByteArray serverIni(const DatabaseSettings& server, const QString& role, const QString& more = {})
+{
+    return QStringLiteral("[Database]\nDriver=QPSQL\nHost=%1\nPort=%2\nName=%3\nUser=%4\n%5")
+        .arg(server.host)
+        .arg(server.port)
+        .arg(server.name, role, more)
+        .toUtf8();
+}
+
+// What keeps the program from logging in with Sys.ini `ini` as `role`, its own connection and the server's programs
+// (a backup into `dir`) alike; empty when both do.
+QString logInProblem(const QString& ini, const QString& role, const QTemporaryDir& dir)
+{
+    Database db{firstRunContent()};
+    QString error;
+    if (!db.openServer(DatabaseSettings::read(ini), &error))
+        return error;
+    const QString user = db.value({"select current_user", {}}).toString();
+    if (user != role)
+        return "logged in as " + user;
+    if (!ServerBackup::backup(db, dir.filePath("d.dump"), &error))
+        return error;
+    return {};
+}
+
 // An awkward value in each of the places a value of Sys.ini's [Database] reaches.
 void awkwardValues()
 {
@@ -228,20 +254,9 @@ void TstServerSettings::awkwardPasswordsLogIn()
     const DatabaseSettings server = TestServer::createProgramDatabase();
     QTemporaryDir dir;
     // written plainly after `Password=`, as README shows it
-    const QString ini = writeFile(dir, "Sys.ini",
-                                  QStringLiteral("[Database]\nDriver=QPSQL\nHost=%1\nPort=%2\nName=%3\nUser=%4\nPassword=%5\n")
-                                      .arg(server.host)
-                                      .arg(server.port)
-                                      .arg(server.name, role, value)
-                                      .toUtf8());
-    {
-        Database db{firstRunContent()};
-        QString error;
-        QVERIFY2(db.openServer(DatabaseSettings::read(ini), &error), qPrintable(error));
-        QCOMPARE(db.value({"select current_user", {}}).toString(), role);
-        // the server's own programs (backup, restore) log in with it as well
-        QVERIFY2(ServerBackup::backup(db, dir.filePath("d.dump"), &error), qPrintable(error));
-    }
+    const QString problem = logInProblem(writeFile(dir, "Sys.ini", serverIni(server, role, "Password=" + value + "\n")),
+                                         role, dir);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
     TestServer::dropDatabase(server);
     TestServer::dropRole(role);
 }
@@ -325,18 +340,8 @@ void TstServerSettings::passwordLeftToTheClientLibrarysFile()
                                                            .toUtf8());
     QVERIFY(QFile::setPermissions(passwords, QFile::ReadOwner | QFile::WriteOwner));
     qputenv("PGPASSFILE", passwords.toUtf8());
-    const QString ini = writeFile(dir, "Sys.ini", QStringLiteral("[Database]\nDriver=QPSQL\nHost=%1\nPort=%2\nName=%3\nUser=%4\n")
-                                                      .arg(server.host)
-                                                      .arg(server.port)
-                                                      .arg(server.name, role)
-                                                      .toUtf8());
-    {
-        Database db{firstRunContent()};
-        QString error;
-        QVERIFY2(db.openServer(DatabaseSettings::read(ini), &error), qPrintable(error));
-        QCOMPARE(db.value({"select current_user", {}}).toString(), role);
-        QVERIFY2(ServerBackup::backup(db, dir.filePath("d.dump"), &error), qPrintable(error));
-    }
+    const QString problem = logInProblem(writeFile(dir, "Sys.ini", serverIni(server, role)), role, dir);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
     qunsetenv("PGPASSFILE");
     TestServer::dropDatabase(server);
     TestServer::dropRole(role);

@@ -54,22 +54,6 @@ struct TwoRoles
     }
 };
 
-DocumentLine lineOf(const QString& stockName)
-{
-    DocumentLine line;
-    line.stockName = stockName;
-    line.quantity = 2;
-    line.wholesalePrice = 0.5;
-    line.purchasePrice = 0.45;
-    line.retailPrice = 0.8;
-    line.batch = "B1";
-    line.produced = "2025-01-01";
-    line.expires = "2097-01-01";
-    line.type = "西药";
-    line.unit = "粒";
-    return line;
-}
-
 } // namespace
 
 // The server's structure stamp: the workstations' daily role needs no right to change the structure, and a
@@ -112,7 +96,7 @@ void TstServerStructure::dailyRoleWorksOnACurrentServer()
     // and its work is the daily work: a stock-in saved, its sums and stock kept by the owner's triggers
     const QString name = stockNameOf(db, addDrug(db));
     StockInDocument document(StoreSide::warehouse());
-    document.add(lineOf(name));
+    document.add(purchaseLine(name, 2));
     QString number;
     QVERIFY2(document.save(db, {"20250310-10001", "国药控股", "中心药库", "张三", "FH-1"}, "管理员",
                            QDateTime(QDate(2025, 3, 10), QTime(9, 30)), &number, &error),

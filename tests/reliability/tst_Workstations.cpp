@@ -48,22 +48,6 @@ struct Booker
     }
 };
 
-DocumentLine lineOf(const QString& stockName)
-{
-    DocumentLine line;
-    line.stockName = stockName;
-    line.quantity = 5;
-    line.wholesalePrice = 0.5;
-    line.purchasePrice = 0.45;
-    line.retailPrice = 0.8;
-    line.batch = "B001";
-    line.produced = "2025-01-01";
-    line.expires = "2097-01-01";
-    line.type = "西药";
-    line.unit = "粒";
-    return line;
-}
-
 } // namespace
 
 // Workstations on one server: one that stops answering inside a save does not stop the others for long, a
@@ -182,7 +166,7 @@ void TstWorkstations::lostCommitIsToldAsItEnded()
     QVERIFY2(workstation.openServer(viaProxy, &error), qPrintable(error));
 
     StockInDocument document(StoreSide::warehouse());
-    document.add(lineOf(name));
+    document.add(purchaseLine(name, 5));
     proxy.cutAtNextCommit(CuttingProxy::Cut(cut));
     QString number;
     const bool saved = document.save(workstation, {"20250310-10001", "国药控股", "中心药库", "张三", "FH-1"}, "管理员",

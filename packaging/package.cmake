@@ -30,23 +30,22 @@ set(YKYF_PACKAGE_MAINTAINER "ykyf maintainers <maintainers@users.noreply.c-seed-
     CACHE STRING "The package's Maintainer field")
 set(CPACK_PACKAGE_CONTACT "${YKYF_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "drug stock of a hospital warehouse and its pharmacies")
-# the first line is the synopsis; the lines after it (each begun with a blank) the long description
+# the long description; CPack puts the summary above it as the synopsis, a blank line marks a new paragraph
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "drug stock of a hospital warehouse and its pharmacies
- 药库药房管理系统 keeps the drug stock of a hospital or clinic: the drug
- warehouse that buys from suppliers and the pharmacies that receive from it.
- Drug catalogue with pinyin and wubi input codes, stock-in and stock-out
- documents by batch, price adjustment, stock views, document queries and
- statistics, printed reports with a report designer, spreadsheet export,
- operators with permissions, backup and restore.
- .
- By default the data lives in one SQLite file in each user's data folder.
- Several workstations can share one PostgreSQL server instead (Sys.ini,
- [Database]): one role owns the tables and makes or upgrades them, a daily
- role of the workstations only reads and writes them; an existing file is
- moved onto the server with ykyf --migrate-to-server; backup and restore then
- use the server's pg_dump and pg_restore. Beware: 03-数据初始 on a server
- empties the data of every workstation.")
+    "药库药房管理系统 keeps the drug stock of a hospital or clinic: the drug
+warehouse that buys from suppliers and the pharmacies that receive from it.
+Drug catalogue with pinyin and wubi input codes, stock-in and stock-out
+documents by batch, price adjustment, stock views, document queries and
+statistics, printed reports with a report designer, spreadsheet export,
+operators with permissions, backup and restore.
+
+By default the data lives in one SQLite file in each user's data folder.
+Several workstations can share one PostgreSQL server instead (Sys.ini,
+[Database]): one role owns the tables and makes or upgrades them, a daily
+role of the workstations only reads and writes them; an existing file is
+moved onto the server with ykyf --migrate-to-server; backup and restore then
+use the server's pg_dump and pg_restore. Beware: 03-数据初始 on a server
+empties the data of every workstation.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)

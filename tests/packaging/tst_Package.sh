@@ -74,7 +74,7 @@ for doc in copyright changelog.gz; do
     grep -qxF "/usr/share/doc/ykyf/$doc" "$work/contents" || fail "package holds /usr/share/doc/ykyf/$doc"
 done
 if command -v lintian >/dev/null; then
-    lintian --fail-on error --no-tag-display-limit "$deb" >"$work/lintian" 2>&1
+    lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1
     status=$?
     cat "$work/lintian"
     check "lintian finds no error" [ "$status" -eq 0 ]

@@ -440,7 +440,7 @@ bool seedWithoutOperator(Database& db, QString* error)
 bool ensureServer(Database& db, QString* error)
 {
     bool ok = false;
-    const ServerStructure::Found found = ServerStructure::read(db, error, &ok);
+    const ServerStructure::Found found = ServerStructure::read(db, stamp(), error, &ok);
     if (!ok)
         return false;
     if (found.state == ServerStructure::Found::Newer) {
@@ -479,7 +479,7 @@ bool ensureServer(Database& db, QString* error)
     if (!TextSearch::ensureOnServer(db, error) || !DocumentSums::ensure(db, error))
         return false;
     if (!seedWithoutOperator(db, error) || !roundStock(db, error) || !LimitCounts::ensure(db, error)
-        || !InStockTotals::ensure(db, error) || !ServerStructure::write(db, error))
+        || !InStockTotals::ensure(db, error) || !ServerStructure::write(db, stamp(), error))
         return false;
     return tx.commit(error);
 }

@@ -2,7 +2,6 @@
 
 #include "db/Database.h"
 #include "db/ProgramVersion.h"
-#include "db/Schema.h"
 
 #include <QSqlRecord>
 
@@ -10,7 +9,7 @@ namespace ServerStructure {
 
 const QList<std::pair<int, int>>& versions()
 {
-    // one more pair with each change of the structure (tst_Schema names the stamp when it differs from the last)
+    // one more pair with each change of the structure (tst_ServerStructure names the stamp when it differs from the last)
     static const QList<std::pair<int, int>> list{
         {1, 1488942192},
     };
@@ -22,7 +21,7 @@ int version()
     return versions().last().first;
 }
 
-Found read(Database& db, QString* error, bool* ok)
+Found read(Database& db, int stamp, QString* error, bool* ok)
 {
     Found found;
     const bool exists = db.hasRows({QStringLiteral("select 1 where to_regclass('ykyf_structure') is not null"), {}},
@@ -35,10 +34,9 @@ Found read(Database& db, QString* error, bool* ok)
         return found;
     found.version = rows.first().value(0).toInt();
     found.program = rows.first().value(2).toString();
-    const int stamp = rows.first().value(1).toInt();
     if (found.version > version())
         found.state = Found::Newer;
-    else if (found.version == version() && stamp == Schema::stamp())
+    else if (found.version == version() && rows.first().value(1).toInt() == stamp)
         found.state = Found::Current;
     else
         found.state = Found::Older; // an older version, or this one's before a change of its structure
@@ -58,7 +56,7 @@ bool mayChangeStructure(Database& db, QString* error, bool* ok)
     return *ok && may.toBool();
 }
 
-bool write(Database& db, QString* error)
+bool write(Database& db, int stamp, QString* error)
 {
     return db.exec({QStringLiteral("create table if not exists ykyf_structure(version integer not null, stamp integer"
                                    " not null, program text not null)"),
@@ -66,7 +64,7 @@ bool write(Database& db, QString* error)
                    error)
            && db.exec({QStringLiteral("delete from ykyf_structure"), {}}, error)
            && db.exec({QStringLiteral("insert into ykyf_structure(version, stamp, program) values(?, ?, ?)"),
-                       {version(), Schema::stamp(), QString::fromLatin1(ProgramVersion)}},
+                       {version(), stamp, QString::fromLatin1(ProgramVersion)}},
                       error);
 }
 

@@ -25,12 +25,12 @@ struct Found
     int version = 0;
     QString program;
 };
-// What the server's stamp says of this program's structure.
-Found read(Database& db, QString* error, bool* ok);
+// What the server's stamp says of this program's structure, whose stamp is `stamp` (Schema::stamp()).
+Found read(Database& db, int stamp, QString* error, bool* ok);
 // Whether the connection's role may make and change the tables (create in the schema, own the tables).
 bool mayChangeStructure(Database& db, QString* error, bool* ok);
 // Writes this program's stamp; inside the transaction that made or upgraded the structure.
-bool write(Database& db, QString* error);
+bool write(Database& db, int stamp, QString* error);
 
 // In the operator's words: a server whose structure is newer than this program's.
 QString newerText(const Found& found);

@@ -49,6 +49,14 @@ QMap<QString, QString> asTheClientLibraryReadsThem(const QString& options)
     return values;
 }
 
+// A role of the test cluster that logs in with `password`, checked by the server.
+QString roleWithPassword(const QString& password)
+{
+    const QString role = QStringLiteral("ykyf_pw_%1").arg(QCoreApplication::applicationPid());
+    TestServer::createPasswordRole(role, password, "superuser");
+    return role;
+}
+
 // Sys.ini's [Database] for `server`'s database as `role`, with `more` lines after (a password…).
 QByteArray serverIni(const DatabaseSettings& server, const QString& role, const QString& more = {})
 {
@@ -249,8 +257,7 @@ void TstServerSettings::awkwardPasswordsLogIn()
     if (!TestServer::active())
         QSKIP("needs the test cluster");
     QFETCH(QString, value);
-    const QString role = QStringLiteral("ykyf_pw_%1").arg(QCoreApplication::applicationPid());
-    TestServer::createPasswordRole(role, value, "superuser");
+    const QString role = roleWithPassword(value);
     const DatabaseSettings server = TestServer::createProgramDatabase();
     QTemporaryDir dir;
     // written plainly after `Password=`, as README shows it
@@ -265,8 +272,7 @@ void TstServerSettings::wrongPasswordIsRefused()
 {
     if (!TestServer::active())
         QSKIP("needs the test cluster");
-    const QString role = QStringLiteral("ykyf_pw_%1").arg(QCoreApplication::applicationPid());
-    TestServer::createPasswordRole(role, "right", "superuser");
+    const QString role = roleWithPassword("right");
     DatabaseSettings s = TestServer::settingsFor("postgres");
     s.user = role;
     s.password = "wrong";
@@ -328,8 +334,7 @@ void TstServerSettings::passwordLeftToTheClientLibrarysFile()
 {
     if (!TestServer::active())
         QSKIP("needs the test cluster");
-    const QString role = QStringLiteral("ykyf_pw_%1").arg(QCoreApplication::applicationPid());
-    TestServer::createPasswordRole(role, "from:the\\file", "superuser");
+    const QString role = roleWithPassword("from:the\\file");
     const DatabaseSettings server = TestServer::createProgramDatabase();
     QTemporaryDir dir;
     // the file's own spelling: `:` and `\` escaped

@@ -12,7 +12,7 @@
 
 namespace Fixtures {
 
-DocumentLine purchaseLine(const QString& stockName, double quantity)
+DocumentLine purchaseLine(const QString& stockName, double quantity, qint64 batchId)
 {
     DocumentLine line;
     line.stockName = stockName;
@@ -25,6 +25,7 @@ DocumentLine purchaseLine(const QString& stockName, double quantity)
     line.expires = QStringLiteral("2097-01-01");
     line.type = QStringLiteral("西药");
     line.unit = QStringLiteral("粒");
+    line.batchId = batchId;
     return line;
 }
 

@@ -3,9 +3,7 @@
 #include "db/DatabaseSettings.h"
 
 #include <QAtomicInt>
-#include <QElapsedTimer>
 #include <QSysInfo>
-#include <QThread>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <sqlite3.h>

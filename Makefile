@@ -51,8 +51,10 @@ bench-server: bench-build
 	YKYF_BENCH_DB=$(BENCH_DATA) YKYF_BENCH_SERVER=$(BENCH_CLUSTER) python3 scripts/bench-table.py $(BUILD)/bin $(SCALE); \
 	    status=$$?; bash scripts/pg-test-cluster stop $(BENCH_CLUSTER); exit $$status
 
-# The Debian package of what the build made: $(BUILD)/ykyf_<version>_<arch>.deb
-package: build
+# The Debian package: $(BUILD)/ykyf_<version>_<arch>.deb; builds only what it holds (no test programs)
+package: deps
+	cmake -S . -B $(BUILD) -G Ninja
+	cmake --build $(BUILD) --target ykyf program_folder package_papers
 	cd $(BUILD) && cpack -G DEB
 
 # The README's pictures of the main windows, taken offscreen from the program: docs/screenshots/*.png

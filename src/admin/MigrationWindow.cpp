@@ -32,7 +32,7 @@ MigrationWindow::MigrationWindow(AppContext& ctx, QWidget* parent)
         form->addRow(caption, edit);
     };
     addField(m_host, QStringLiteral("edtHost"), QStringLiteral("服务器地址："), settings.host);
-    addField(m_port, QStringLiteral("edtPort"), QStringLiteral("端口："), QString::number(settings.port));
+    addField(m_port, QStringLiteral("edtPort"), QStringLiteral("端口："), settings.port > 0 ? QString::number(settings.port) : QString());
     addField(m_name, QStringLiteral("edtName"), QStringLiteral("数据库名："), settings.name);
     addField(m_user, QStringLiteral("edtUser"), QStringLiteral("用户名："), settings.user);
     addField(m_password, QStringLiteral("edtPassword"), QStringLiteral("密码："), settings.password);
@@ -62,9 +62,10 @@ void MigrationWindow::start()
     DatabaseSettings target = databaseSettingsOf(m_ctx);
     target.driver = QStringLiteral("QPSQL");
     target.host = m_host->text().trimmed();
-    bool ok = false;
-    const int port = m_port->text().trimmed().toInt(&ok);
-    if (!ok || port <= 0 || port > 65535) {
+    // no port: the service's, or the server's usual one
+    bool ok = m_port->text().trimmed().isEmpty();
+    const int port = ok ? 0 : m_port->text().trimmed().toInt(&ok);
+    if (!ok || port < 0 || port > 65535) {
         showMessage(this, QStringLiteral("端口必须是 1 到 65535 之间的数字。"));
         m_port->setFocus();
         return;
@@ -93,7 +94,8 @@ void MigrationWindow::start()
     showInfo(this, QStringLiteral("迁移成功：每个表的行数和金额合计都已核对一致。"));
     if (!databaseSettingsOf(m_ctx).isServer()
         && askYesNo(this, QStringLiteral("是否修改 Sys.ini，下次启动时使用服务器上的数据库？"))) {
-        target.write(m_ctx.dataPath(QStringLiteral("Sys.ini")));
+        if (!target.write(m_ctx.dataPath(QStringLiteral("Sys.ini")), &error))
+            showStandardError(this, error);
     }
     accept();
 }

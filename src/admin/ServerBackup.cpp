@@ -122,20 +122,7 @@ QString clientProgram(const QString& name)
 
 DatabaseSettings settingsOf(const Database& db)
 {
-    const QSqlDatabase connection = db.connection();
-    DatabaseSettings s;
-    s.driver = QStringLiteral("QPSQL");
-    s.host = connection.hostName();
-    if (connection.port() > 0)
-        s.port = connection.port();
-    s.name = connection.databaseName();
-    s.user = connection.userName();
-    s.password = connection.password();
-    for (const QString& option : connection.connectOptions().split(';', Qt::SkipEmptyParts)) {
-        if (option.trimmed().startsWith(QLatin1String("service=")))
-            s.service = option.trimmed().mid(8);
-    }
-    return s;
+    return db.serverSettings();
 }
 
 QProcessEnvironment environmentFor(const DatabaseSettings& settings)
@@ -145,17 +132,16 @@ QProcessEnvironment environmentFor(const DatabaseSettings& settings)
         if (!value.isEmpty())
             environment.insert(QString::fromLatin1(name), value);
     };
+    // what Sys.ini leaves out comes from the service, the environment or the client library's defaults, as for the
+    // program's own connection
     set("PGSERVICE", settings.service);
     set("PGHOST", settings.host);
-    if (!settings.service.isEmpty() && settings.host.isEmpty()) {
-        // the service names the server; a port of the environment must not override it
-        environment.remove(QStringLiteral("PGPORT"));
-    } else {
-        set("PGPORT", QString::number(settings.port));
-    }
+    set("PGPORT", settings.port > 0 ? QString::number(settings.port) : QString());
     set("PGDATABASE", settings.name);
     set("PGUSER", settings.user);
     set("PGPASSWORD", settings.password);
+    set("PGSSLMODE", settings.sslMode);
+    set("PGSSLROOTCERT", settings.sslRootCert);
     environment.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("10"));
     environment.insert(QStringLiteral("PGAPPNAME"), QStringLiteral("ykyf"));
     // the server's messages reach the operator as they are written, whatever the workstation's locale

@@ -169,7 +169,7 @@ bool migrate(const QString& sourceFile, const DatabaseSettings& target, QString*
         if (rows.toLongLong() > 0)
             return fail(QStringLiteral("服务器上的数据库 %1（%2）已经有数据（%3 表有 %4 行），不能迁移到这里。"
                                        "请在服务器上新建一个空的数据库，修改 Sys.ini 后再迁移。")
-                            .arg(target.name, target.serverText(), QLatin1String(table))
+                            .arg(target.resolved().name, target.resolved().serverText(), QLatin1String(table))
                             .arg(rows.toLongLong()));
     }
 

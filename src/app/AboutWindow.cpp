@@ -1,6 +1,7 @@
 #include "app/AboutWindow.h"
 
 #include "core/AppContext.h"
+#include "db/SysIni.h"
 #include "app/DatabaseStart.h"
 #include "app/Version.h"
 #include "printing/ReportKinds.h"
@@ -26,7 +27,9 @@ AboutFacts AboutFacts::of(const AppContext& ctx)
     const DatabaseSettings settings = databaseSettingsOf(ctx);
     facts.onServer = settings.isServer();
     if (facts.onServer) {
-        facts.databaseFile = settings.serverText() + '/' + settings.name;
+        // a service's server and database, or the client library's defaults, as the connection uses them
+        const DatabaseSettings used = settings.resolved();
+        facts.databaseFile = used.serverText() + '/' + used.name;
         if (!ctx.db.isOpen()) {
             facts.engine = QStringLiteral("PostgreSQL（数据库未连接）");
             return facts;
@@ -90,6 +93,11 @@ QStringList installationProblems(const AppContext& ctx)
         else if (operators.toInt() == 0)
             problems << QStringLiteral("数据库里没有操作员。");
     }
+    const QString ini = ctx.dataPath(QStringLiteral("Sys.ini"));
+    if (SysIni::exposesPassword(ini))
+        problems << QStringLiteral("Sys.ini 中有数据库密码，但本机其他用户也能读取它：%1。请把它改为只有所有者可读写"
+                                   "（chmod 600），或者删去密码、改用 PostgreSQL 的密码文件（~/.pgpass）。")
+                        .arg(QDir::toNativeSeparators(ini));
     if (!QFileInfo(ctx.folders.data).isWritable())
         problems << QStringLiteral("数据文件夹不能写入：%1").arg(QDir::toNativeSeparators(ctx.folders.data));
     for (const QString& file : reportTemplateFiles()) {

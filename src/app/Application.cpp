@@ -29,7 +29,8 @@ int migrateToServer(const AppContext& ctx, const QString& file)
     QTextStream out(stdout);
     const QString source = file.isEmpty() ? ctx.databasePath() : file;
     const DatabaseSettings target = databaseSettingsOf(ctx);
-    out << "迁移：" << QDir::toNativeSeparators(source) << " → " << target.serverText() << '/' << target.name << '\n';
+    const DatabaseSettings used = target.resolved();
+    out << "迁移：" << QDir::toNativeSeparators(source) << " → " << used.serverText() << '/' << used.name << '\n';
     out.flush();
     QString error;
     const bool done = ServerMigration::migrate(source, target, &error, [&out](const QString& line) {

@@ -149,6 +149,8 @@ void LoginWindow::logIn()
     case Login::Result::LoggedIn:
         break;
     }
+    // the server's other workstations see who works here (a save waiting for this one names it)
+    m_ctx.db.setWorkstation(m_ctx.session.OperatorNo + ' ' + m_ctx.session.OperatorName);
     error.clear();
     m_captionName = m_login.organisationName(&m_hasCaptionName, &error);
     leave(QDialog::Accepted);

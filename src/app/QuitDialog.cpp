@@ -3,6 +3,7 @@
 #include "admin/BackupWindow.h"
 #include "admin/DatabaseBackup.h"
 #include "core/AppContext.h"
+#include "core/Settings.h"
 #include "ui/Messages.h"
 
 #include <QDir>
@@ -28,11 +29,16 @@ QuitDialog::QuitDialog(AppContext& ctx, QWidget* parent)
     picture->setObjectName(QStringLiteral("quitPicture"));
     picture->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(48, 48));
 
+    // on a server each workstation's backup would dump the whole shared database: only the workstations Sys.ini
+    // names for it offer one ([Backup] OnExit=1); the backup window works everywhere
+    const bool offerBackup = !ctx.db.dialect().isServer() || ctx.settings().backupOnExit();
     auto* text = new QVBoxLayout;
-    text->addWidget(new QLabel(QStringLiteral("备份退出 - 退出系统，同时备份数据")));
-    text->addWidget(new QLabel(QString()));
-    text->addWidget(new QLabel(QStringLiteral("备份文件保存在：")));
-    text->addWidget(m_folder);
+    const QList<QWidget*> backupTexts{new QLabel(QStringLiteral("备份退出 - 退出系统，同时备份数据")), new QLabel(QString()),
+                                      new QLabel(QStringLiteral("备份文件保存在：")), m_folder};
+    for (QWidget* w : backupTexts) {
+        text->addWidget(w);
+        w->setVisible(offerBackup);
+    }
     text->addWidget(new QLabel(QStringLiteral("直接退出 - 退出系统，不备份数据")));
     text->addWidget(new QLabel(QString()));
     text->addWidget(new QLabel(QStringLiteral("放弃返回 - 返回系统，取消退出系统")));
@@ -45,6 +51,7 @@ QuitDialog::QuitDialog(AppContext& ctx, QWidget* parent)
         return b;
     };
     QToolButton* backup = makeButton(QStringLiteral("btn1"), QStringLiteral("备份退出"));
+    backup->setVisible(offerBackup);
     QToolButton* quit = makeButton(QStringLiteral("SpeedButton1"), QStringLiteral("直接退出"));
     QToolButton* shutdown = makeButton(QStringLiteral("btn3"), QStringLiteral("退出并关闭计算机"));
     QToolButton* back = makeButton(QStringLiteral("btn2"), QStringLiteral("放弃返回"));

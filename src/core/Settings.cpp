@@ -1,51 +1,40 @@
 #include "core/Settings.h"
 
-#include <QSettings>
+#include "db/SysIni.h"
+
+// Sys.ini is read and written as written (see SysIni), so that the [Database] lines an IT person wrote, a password
+// among them, stay as they are when the program writes a setting of its own.
+namespace {
+
+const QString Background = QStringLiteral("MainBackGround");
+const QString Skins = QStringLiteral("Skins");
+const QString Trace = QStringLiteral("Trace");
+
+} // namespace
 
 QString Settings::backgroundImage() const
 {
-    return QSettings(m_path, QSettings::IniFormat).value(QStringLiteral("MainBackGround/imageUrl")).toString();
+    return SysIni(m_path).value(Background, QStringLiteral("imageUrl"));
 }
 
 void Settings::setBackgroundImage(const QString& path)
 {
-    QSettings ini(m_path, QSettings::IniFormat);
-    ini.setValue(QStringLiteral("MainBackGround/imageUrl"), path);
-    ini.sync();
+    SysIni::write(m_path, Background, QStringLiteral("imageUrl"), path);
 }
 
 int Settings::skinId() const
 {
-    bool ok = false;
-    const int id = QSettings(m_path, QSettings::IniFormat).value(QStringLiteral("Skins/skinId"), 1).toInt(&ok);
-    return ok ? id : 1;
+    return SysIni(m_path).number(Skins, QStringLiteral("skinId"), 1);
 }
 
 void Settings::setSkinId(int id)
 {
-    QSettings ini(m_path, QSettings::IniFormat);
-    ini.setValue(QStringLiteral("Skins/skinId"), id);
-    ini.sync();
+    SysIni::write(m_path, Skins, QStringLiteral("skinId"), QString::number(id));
 }
-
-namespace {
-
-const QString TraceModeKey = QStringLiteral("Trace/mode");
-const QString TracePrefixKey = QStringLiteral("Trace/productPrefixLength");
-const QString TraceGsKey = QStringLiteral("Trace/gsSubstitute");
-
-void write(const QString& path, const QString& key, const QVariant& value)
-{
-    QSettings ini(path, QSettings::IniFormat);
-    ini.setValue(key, value);
-    ini.sync();
-}
-
-} // namespace
 
 Settings::TraceMode Settings::traceMode() const
 {
-    const QString mode = QSettings(m_path, QSettings::IniFormat).value(TraceModeKey).toString().trimmed();
+    const QString mode = SysIni(m_path).value(Trace, QStringLiteral("mode"));
     if (mode == QLatin1String("off"))
         return TraceMode::Off;
     if (mode == QLatin1String("required"))
@@ -55,32 +44,35 @@ Settings::TraceMode Settings::traceMode() const
 
 void Settings::setTraceMode(TraceMode mode)
 {
-    write(m_path, TraceModeKey,
-          mode == TraceMode::Off        ? QStringLiteral("off")
-          : mode == TraceMode::Required ? QStringLiteral("required")
-                                        : QStringLiteral("remind"));
+    SysIni::write(m_path, Trace, QStringLiteral("mode"),
+                  mode == TraceMode::Off        ? QStringLiteral("off")
+                  : mode == TraceMode::Required ? QStringLiteral("required")
+                                                : QStringLiteral("remind"));
 }
 
 int Settings::traceProductPrefixLength() const
 {
-    bool ok = false;
-    const int digits = QSettings(m_path, QSettings::IniFormat).value(TracePrefixKey, 7).toInt(&ok);
-    return ok && digits >= 1 && digits <= 19 ? digits : 7;
+    const int digits = SysIni(m_path).number(Trace, QStringLiteral("productPrefixLength"), 7);
+    return digits >= 1 && digits <= 19 ? digits : 7;
 }
 
 void Settings::setTraceProductPrefixLength(int digits)
 {
-    write(m_path, TracePrefixKey, digits);
+    SysIni::write(m_path, Trace, QStringLiteral("productPrefixLength"), QString::number(digits));
 }
 
 QString Settings::traceGsSubstitute() const
 {
-    // a substitute such as "," reads back as a list of the texts around it
-    const QVariant value = QSettings(m_path, QSettings::IniFormat).value(TraceGsKey);
-    return value.metaType().id() == QMetaType::QStringList ? value.toStringList().join(',') : value.toString();
+    return SysIni(m_path).value(Trace, QStringLiteral("gsSubstitute"));
 }
 
 void Settings::setTraceGsSubstitute(const QString& text)
 {
-    write(m_path, TraceGsKey, text);
+    // an empty substitute is written as none at all
+    SysIni::write(m_path, Trace, QStringLiteral("gsSubstitute"), text.isEmpty() ? QString() : text);
+}
+
+bool Settings::backupOnExit() const
+{
+    return SysIni(m_path).flag(QStringLiteral("Backup"), QStringLiteral("OnExit"), false);
 }

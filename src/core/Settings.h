@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// Sys.ini in the data folder: the background picture, the skin and how traceability codes are collected. A
+// Sys.ini in the data folder: the background picture, the skin, how traceability codes are collected and whether
+// a server workstation backs up at exit. A
 // missing file or key gives the default; writing a key creates the file.
 class Settings
 {
@@ -25,6 +26,10 @@ public:
     // What the scanners send in place of a GS1 code's group separator; empty when they send the separator itself.
     QString traceGsSubstitute() const;
     void setTraceGsSubstitute(const QString& text);
+
+    // Whether the exit dialog offers its backup on a server ([Backup] OnExit=1; none by default): each such
+    // backup is the whole shared database.
+    bool backupOnExit() const;
 
 private:
     QString m_path;

@@ -3,6 +3,7 @@
 #include "db/DatabaseSettings.h"
 
 #include <QAtomicInt>
+#include <QSysInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <sqlite3.h>
@@ -32,9 +33,12 @@ void keepFreedMemory()
 
 QString unreachableText(const DatabaseSettings& settings, const QSqlError& error)
 {
+    QString where = settings.serverText();
+    if (!settings.service.isEmpty())
+        where = QStringLiteral("%1（服务 %2）").arg(where, settings.service);
     return QStringLiteral("无法连接数据库服务器 %1（数据库 %2）。请检查服务器是否已经启动、网络是否畅通，"
                           "以及 Sys.ini 中 [Database] 的设置。\n（%3）")
-        .arg(settings.serverText(), settings.name, error.text().trimmed());
+        .arg(where, settings.name, error.text().trimmed());
 }
 
 // A text holding a NUL character is bound without it, on either engine. The character can only come from a paste
@@ -48,6 +52,41 @@ QVariant bindable(const QVariant& value)
     if (!text.contains(QChar(0)))
         return value;
     return text.remove(QChar(0));
+}
+
+// The server keeps a session's name in printable ASCII only (any other character becomes "?"): the computer's and
+// the operator's names travel with every other character written as \uXXXX (and "\" as "\\"), and are read back so.
+QString asciiName(const QString& name)
+{
+    QString out;
+    for (const QChar c : name) {
+        if (c == '\\')
+            out += QStringLiteral("\\\\");
+        else if (c.unicode() >= 0x20 && c.unicode() < 0x7f)
+            out += c;
+        else
+            out += QStringLiteral("\\u%1").arg(uint(c.unicode()), 4, 16, QChar(u'0'));
+    }
+    return out;
+}
+
+QString nameFromAscii(const QString& ascii)
+{
+    QString out;
+    for (qsizetype i = 0; i < ascii.size(); ++i) {
+        if (ascii.at(i) == '\\' && i + 1 < ascii.size() && ascii.at(i + 1) == '\\') {
+            out += '\\';
+            ++i;
+        } else if (ascii.at(i) == '\\' && i + 5 < ascii.size() && ascii.at(i + 1) == 'u') {
+            bool ok = false;
+            const ushort code = ascii.mid(i + 2, 4).toUShort(&ok, 16);
+            out += ok ? QChar(code) : QChar('?');
+            i += 5;
+        } else {
+            out += ascii.at(i);
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -105,6 +144,11 @@ bool Database::connectFile(const QString& path, QString* error)
 bool Database::connectServer(const DatabaseSettings& settings, QString* error)
 {
     close();
+    if (const QString problem = settings.problem(); !problem.isEmpty()) {
+        if (error)
+            *error = problem;
+        return false;
+    }
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
         if (!db.isValid()) {
@@ -114,22 +158,17 @@ bool Database::connectServer(const DatabaseSettings& settings, QString* error)
             QSqlDatabase::removeDatabase(m_name);
             return false;
         }
+        // only what Sys.ini gives: the rest comes from the service (Service=) or the client library's defaults,
+        // a password from its password file among them. The driver quotes these values itself
         db.setHostName(settings.host);
-        db.setPort(settings.port);
+        db.setPort(settings.port > 0 ? settings.port : -1);
         db.setDatabaseName(settings.name);
         db.setUserName(settings.user);
         db.setPassword(settings.password);
-        // the server's notices (an index already there…) are no news for the operator nor the log. A statement
-        // prepared once is planned again for the values of each run: a search's plan depends on what is typed (a
-        // letter or two scans the table, three letters go through the trigram indexes)
-        QStringList options{QStringLiteral("connect_timeout=10"),
-                            QStringLiteral("options='-c client_min_messages=warning -c plan_cache_mode=force_custom_plan'")};
-        if (!settings.service.isEmpty())
-            options << QStringLiteral("service=%1").arg(settings.service);
-        db.setConnectOptions(options.join(';'));
+        db.setConnectOptions(settings.connectOptions(sessionOptions()));
         if (!db.open()) {
             if (error)
-                *error = unreachableText(settings, db.lastError());
+                *error = unreachableText(settings.resolved(), db.lastError());
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(m_name);
             return false;
@@ -206,6 +245,7 @@ QSqlQuery Database::run(const Statement& statement, QString* error, bool forward
 
 QSqlQuery Database::failed(const QSqlQuery& query, QString* error) const
 {
+    m_lastCode = query.lastError().nativeErrorCode();
     noteFailure(query.lastError());
     if (error)
         *error = m_dialect.describe(query.lastError());
@@ -421,8 +461,22 @@ bool Database::begin(QString* error)
     }
     m_inTransaction = true;
     for (const QString& sql : statements.mid(1)) {
+        m_lastCode.clear();
         if (!exec({sql, {}}, error)) {
+            const bool turnNotCome = m_lastCode == QLatin1String("55P03");
             // begun, but its turn did not come: end what was begun
+            rollback();
+            if (turnNotCome && error)
+                *error = writersTurnHolder();
+            return false;
+        }
+    }
+    m_transactionId = 0;
+    if (m_dialect.isServer()) {
+        // kept to learn after a COMMIT whose answer the network lost whether it was stored
+        bool ok = false;
+        m_transactionId = value({QStringLiteral("select txid_current()"), {}}, error, &ok).toLongLong();
+        if (!ok) {
             rollback();
             return false;
         }
@@ -432,21 +486,126 @@ bool Database::begin(QString* error)
 
 bool Database::commit(QString* error)
 {
-    if (!exec({QStringLiteral("COMMIT"), {}}, error)) {
-        // a commit the connection broke off is rolled back by the server; on the file the transaction stays
-        // open for the rollback that follows
-        if (m_lost)
+    QString failure;
+    if (!exec({QStringLiteral("COMMIT"), {}}, &failure)) {
+        // a commit the connection broke off may have been stored or not: the server knows which
+        if (m_lost) {
             m_inTransaction = false;
+            const int stored = committedAfterAll(error);
+            if (stored == 1)
+                return true;
+            if (error && stored == 0)
+                *error = QStringLiteral("与数据库服务器的连接在保存时中断。服务器确认本次操作没有保存，数据库中已有的数据"
+                                        "没有改变。请再保存一次。\n（%1）").arg(failure);
+            return false;
+        }
+        // on the file the transaction stays open for the rollback that follows
+        if (error)
+            *error = failure;
         return false;
     }
     m_inTransaction = false;
     return true;
 }
 
+int Database::committedAfterAll(QString* error) const
+{
+    const auto unknown = [&](const QString& why) {
+        if (error)
+            *error = QStringLiteral("与数据库服务器的连接在保存的最后一步中断，无法确认本次操作是否已经保存。"
+                                    "请在网络和服务器恢复后查询刚才的单据（或数据），确认没有保存时再保存一次。\n（%1）")
+                         .arg(why);
+        return -1;
+    };
+    if (!m_transactionId)
+        return unknown(QStringLiteral("没有事务号"));
+    QString failure;
+    if (!reconnectIfLost(&failure))
+        return unknown(failure);
+    // the writers' turn comes once the broken connection's transaction has ended on the server, one way or the other
+    const QStringList turn = m_dialect.beginWriting();
+    QString status;
+    bool asked = false;
+    if (exec({turn.first(), {}}, &failure)) {
+        if (exec({turn.at(1), {}}, &failure)) {
+            status = value({QStringLiteral("select txid_status(?)"), {m_transactionId}}, &failure, &asked).toString();
+        }
+        exec({QStringLiteral("ROLLBACK"), {}});
+    }
+    if (!asked)
+        return unknown(failure);
+    if (status == QLatin1String("committed"))
+        return 1;
+    if (status == QLatin1String("aborted"))
+        return 0;
+    return unknown(status.isEmpty() ? QStringLiteral("服务器已不记得这个事务") : status);
+}
+
+QString Database::writersTurnHolder() const
+{
+    const QList<QSqlRecord> holders = records(m_dialect.writersTurnHolder());
+    QStringList names;
+    for (const QSqlRecord& holder : holders) {
+        const QString name = nameFromAscii(holder.value(0).toString().trimmed());
+        const QString address = holder.value(1).toString();
+        names << QStringLiteral("“%1”").arg(name.isEmpty() ? QStringLiteral("未知的工作站") : name)
+                     + (address.isEmpty() ? QString() : QStringLiteral("（%1）").arg(address));
+    }
+    const QString who = names.isEmpty() ? QStringLiteral("另一台电脑") : QStringLiteral("工作站") + names.join(QStringLiteral("、"));
+    return QStringLiteral("数据库正忙：%1正在保存数据，等待超过 %2 秒。本次操作没有完成，数据库中已有的数据没有改变。"
+                          "请稍后再试；那台电脑如果已经没有响应，服务器最多在 %3 秒后撤销它没有完成的保存。")
+        .arg(who, QString::number(m_busyTimeoutMs / 1000.0, 'g', 3))
+        .arg(IdleInTransactionMs / 1000);
+}
+
 void Database::rollback()
 {
     exec({QStringLiteral("ROLLBACK"), {}});
     m_inTransaction = false;
+}
+
+QStringList Database::sessionOptions() const
+{
+    // the server's notices (an index already there…) are no news for the operator nor the log. A statement
+    // prepared once is planned again for the values of each run: a search's plan depends on what is typed (a
+    // letter or two scans the table, three letters go through the trigram indexes). A session idle inside its
+    // transaction is ended by the server, and the server probes a silent workstation as the workstation probes it
+    const QString serverOptions =
+        QStringLiteral("-c client_min_messages=warning -c plan_cache_mode=force_custom_plan"
+                       " -c idle_in_transaction_session_timeout=%1 -c tcp_keepalives_idle=%2"
+                       " -c tcp_keepalives_interval=%3 -c tcp_keepalives_count=%4 -c tcp_user_timeout=%5")
+            .arg(IdleInTransactionMs)
+            .arg(KeepaliveIdleS)
+            .arg(KeepaliveIntervalS)
+            .arg(KeepaliveCount)
+            .arg((KeepaliveIdleS + KeepaliveIntervalS * KeepaliveCount) * 1000);
+    // the options travel as one text whose `;` separates them
+    QString name = asciiName(workstationName());
+    name.replace(';', ',');
+    return {QStringLiteral("connect_timeout=10"),
+            QStringLiteral("keepalives=1"),
+            QStringLiteral("keepalives_idle=%1").arg(KeepaliveIdleS),
+            QStringLiteral("keepalives_interval=%1").arg(KeepaliveIntervalS),
+            QStringLiteral("keepalives_count=%1").arg(KeepaliveCount),
+            connectOption(QStringLiteral("application_name"), name),
+            connectOption(QStringLiteral("options"), serverOptions)};
+}
+
+QString Database::workstationName() const
+{
+    const QString computer = QSysInfo::machineHostName();
+    return m_workstation.isEmpty() ? computer : computer + ' ' + m_workstation;
+}
+
+void Database::setWorkstation(const QString& who)
+{
+    m_workstation = who;
+    if (!m_dialect.isServer() || !isOpen())
+        return;
+    // a connection made again later takes the name from its options; the running session is told now
+    QSqlDatabase db = connection();
+    db.setConnectOptions(m_server.connectOptions(sessionOptions()));
+    value({QStringLiteral("select set_config('application_name', ?, false)"), {asciiName(workstationName())}});
 }
 
 QSqlQuery Database::refusedWhileTicking(QString* error) const

@@ -28,6 +28,15 @@ public:
     // How long a statement waits for another copy of the program that holds the file before it fails; on a
     // server, also how long a write waits for its turn behind another workstation's.
     static constexpr int BusyTimeoutMs = 30000;
+    // On a server: how long a workstation's transaction may wait between its statements before the server ends its
+    // session and undoes the transaction. A workstation that froze or lost its cable inside a save then gives the
+    // writers' turn back well within BusyTimeoutMs, so the others' saves wait for it and go through.
+    static constexpr int IdleInTransactionMs = 20000;
+    // On a server: a connection whose other end stays silent this long is taken as broken, by either side (TCP
+    // keepalives: first probe after 10 s, then every 5 s, three missed).
+    static constexpr int KeepaliveIdleS = 10;
+    static constexpr int KeepaliveIntervalS = 5;
+    static constexpr int KeepaliveCount = 3;
     // How much of the file a connection keeps in memory (KiB): a large hospital's database passes a gigabyte, and
     // the pages a search, a view or a save reads again then come from memory rather than from the file. The views
     // and searches walk narrow indexes, so a share of the file serves them; the program as a whole stays within
@@ -49,6 +58,13 @@ public:
     bool openServer(const DatabaseSettings& settings, QString* error);
     void close();
     bool isOpen() const;
+    // The server's settings as given to openServer() (empty on the file).
+    const DatabaseSettings& serverSettings() const { return m_server; }
+    // Who works on this connection, shown to the server's other workstations (its `application_name`: the
+    // computer's name and this text, e.g. the operator's): a workstation that waits for the writers' turn is told
+    // which one holds it.
+    void setWorkstation(const QString& who);
+    QString workstationName() const;
     // The database file; empty on a server.
     QString path() const { return m_path; }
     const Dialect& dialect() const { return m_dialect; }
@@ -115,6 +131,13 @@ private:
     // The empty query of a statement asked for while the tick runs (see setTick).
     QSqlQuery refusedWhileTicking(QString* error) const;
     bool reconnectIfLost(QString* error) const;
+    // The connection options of every server connection: the session's limits and keepalives, its name.
+    QStringList sessionOptions() const;
+    // After the writers' turn did not come: which workstation holds it, in the operator's words.
+    QString writersTurnHolder() const;
+    // After the connection broke during COMMIT: whether the transaction was stored, asked on a new connection once
+    // the broken one's transaction has ended. 1 stored, 0 not stored, -1 unknown (the server cannot be reached).
+    int committedAfterAll(QString* error) const;
     // Ends a query runPrepared() gave.
     void release(QSqlQuery* query) const;
 
@@ -129,6 +152,11 @@ private:
     Schema::FirstRun m_firstRun;
     int m_busyTimeoutMs = BusyTimeoutMs;
     bool m_inTransaction = false;
+    // the server's id of the running transaction, asked when it begins
+    qint64 m_transactionId = 0;
+    QString m_workstation;
+    // the server's code of the last failure (SQLSTATE)
+    mutable QString m_lastCode;
     mutable bool m_lost = false;
     std::function<void()> m_tick;
     bool m_ticking = false;

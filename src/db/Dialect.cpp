@@ -245,11 +245,28 @@ QStringList Dialect::schemaPreamble() const
     };
 }
 
+namespace {
+// the writers' turn on the server: a transaction-wide advisory lock of this key
+constexpr int WritersTurnKey = 7919002;
+}
+
 QStringList Dialect::beginWriting() const
 {
     if (!isServer())
         return {QStringLiteral("BEGIN IMMEDIATE")};
-    return {QStringLiteral("BEGIN"), QStringLiteral("select pg_advisory_xact_lock(7919002)")};
+    return {QStringLiteral("BEGIN"), QStringLiteral("select pg_advisory_xact_lock(%1)").arg(WritersTurnKey)};
+}
+
+Statement Dialect::writersTurnHolder() const
+{
+    if (!isServer())
+        return {};
+    // a key of one bigint is held as its high and low halves, the second marked by objsubid 1
+    return {QStringLiteral("select a.application_name, host(a.client_addr) from pg_locks l"
+                           " join pg_stat_activity a on a.pid = l.pid"
+                           " where l.locktype = 'advisory' and l.granted and l.database = (select oid from pg_database"
+                           " where datname = current_database()) and l.classid = 0 and l.objid = ? and l.objsubid = 1"),
+            {WritersTurnKey}};
 }
 
 Statement Dialect::busyTimeout(int ms) const
@@ -292,8 +309,10 @@ QString serverErrorText(const QSqlError& error)
 bool connectionLost(const QSqlError& error)
 {
     const QString code = error.nativeErrorCode();
+    // 25P03 and 57P05: the server ended a session that idled too long (inside a transaction, or at all)
     return code.isEmpty() || code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01")
-           || code == QLatin1String("57P02") || code == QLatin1String("57P03");
+           || code == QLatin1String("57P02") || code == QLatin1String("57P03") || code == QLatin1String("25P03")
+           || code == QLatin1String("57P05");
 }
 
 QString errorText(const QSqlError& error)

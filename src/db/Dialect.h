@@ -46,6 +46,8 @@ public:
     // database: the file's immediate transaction; on the server a transaction that first waits for a
     // transaction-wide lock all writers share (the same key for every workstation).
     QStringList beginWriting() const;
+    // The workstations (their `application_name` and address) holding the writers' turn on the server.
+    Statement writersTurnHolder() const;
     // The statement that makes lock waits give up after `ms` milliseconds.
     Statement busyTimeout(int ms) const;
 

@@ -1,6 +1,7 @@
 #include "db/Schema.h"
 
 #include "db/Database.h"
+#include "db/ServerStructure.h"
 #include "db/DocumentSums.h"
 #include "db/LimitCounts.h"
 #include "db/StockName.h"
@@ -428,18 +429,46 @@ bool createIndex(Database& db, const QString& sql, QString* error)
     return cache(Database::PageCacheKib, made ? error : nullptr) && made;
 }
 
+// Whether the database holds an operator; `ok` is false when it could not be read.
+bool holdsOperator(Database& db, QString* error, bool* ok)
+{
+    return db.hasRows({QStringLiteral("select 1 from Public_User limit 1"), {}}, error, ok);
+}
+
 // A database without any operator is new, or its first start never finished: it gets the first-run content.
 bool seedWithoutOperator(Database& db, QString* error)
 {
     bool ok = false;
-    const bool hasOperator = db.hasRows({QStringLiteral("select 1 from Public_User limit 1"), {}}, error, &ok);
+    const bool hasOperator = holdsOperator(db, error, &ok);
     return ok && (hasOperator || seedFirstRun(db, error));
 }
 
-// A server database gets everything it lacks at each start (its catalogue answers cheaply), the first-run content
-// when it holds no operator, and the rounding of its stock; one transaction, as for the file.
+// A server database stamped with this version's structure is taken as it is, without a change of its structure
+// (the daily role may only read and write the tables); it gets the first-run content when it holds no operator. Any
+// other gets everything it lacks (its catalogue answers cheaply), the first-run content, the rounding of its stock
+// and the stamp, in one transaction, as the file does; a newer one is refused.
 bool ensureServer(Database& db, QString* error)
 {
+    bool ok = false;
+    const ServerStructure::Found found = ServerStructure::read(db, stamp(), error, &ok);
+    if (!ok)
+        return false;
+    if (found.state == ServerStructure::Found::Newer) {
+        if (error)
+            *error = ServerStructure::newerText(found);
+        return false;
+    }
+    if (found.state == ServerStructure::Found::Current) {
+        if (holdsOperator(db, error, &ok) || !ok)
+            return ok;
+        Transaction tx(db, error);
+        return tx.isActive() && seedWithoutOperator(db, error) && tx.commit(error);
+    }
+    if (!ServerStructure::mayChangeStructure(db, error, &ok)) {
+        if (ok && error)
+            *error = ServerStructure::deniedText(found, db.value({QStringLiteral("select current_user"), {}}).toString());
+        return false;
+    }
     Transaction tx(db, error);
     if (!tx.isActive())
         return false;
@@ -460,7 +489,7 @@ bool ensureServer(Database& db, QString* error)
     if (!TextSearch::ensureOnServer(db, error) || !DocumentSums::ensure(db, error))
         return false;
     if (!seedWithoutOperator(db, error) || !roundStock(db, error) || !LimitCounts::ensure(db, error)
-        || !InStockTotals::ensure(db, error))
+        || !InStockTotals::ensure(db, error) || !ServerStructure::write(db, stamp(), error))
         return false;
     return tx.commit(error);
 }
@@ -486,13 +515,8 @@ bool ensure(Database& db, QString* error, const Progress& progress)
     const QVariant stamped = db.value({QStringLiteral("PRAGMA user_version"), {}}, error, &ok);
     if (!ok)
         return false;
-    if (stamped.toInt() == stamp()) {
-        const bool hasOperator = db.hasRows({QStringLiteral("select 1 from Public_User limit 1"), {}}, error, &ok);
-        if (!ok)
-            return false;
-        if (hasOperator)
-            return true;
-    }
+    if (stamped.toInt() == stamp() && (holdsOperator(db, error, &ok) || !ok))
+        return ok;
 
     // Everything below is decided and written inside one immediate transaction: a second copy of the program
     // opening the same file waits here and then finds the work done, and a start cut short leaves either nothing

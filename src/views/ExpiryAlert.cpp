@@ -3,6 +3,7 @@
 #include "core/AppContext.h"
 #include "core/CommandTable.h"
 #include "core/Password.h"
+#include "db/SysIni.h"
 #include "views/ExpiryView.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QSettings>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -18,39 +18,40 @@ namespace ExpiryAlert {
 
 namespace {
 
-// An operator's key in the [ExpiryAlert] group of Sys.ini. The number is written in hexadecimal, so that no
-// character of it ("/", "\\", "=", ";") can change the key's meaning.
+// An operator's key in the [ExpiryAlert] section of Sys.ini. The number is written in hexadecimal, so that no
+// character of it ("=", ";", "[") can change the key's meaning.
 QString key(const char* prefix, const QString& operatorNo)
 {
-    return QStringLiteral("ExpiryAlert/%1_%2")
-        .arg(QLatin1String(prefix), QString::fromLatin1(operatorNo.toUtf8().toHex()));
+    return QStringLiteral("%1_%2").arg(QLatin1String(prefix), QString::fromLatin1(operatorNo.toUtf8().toHex()));
 }
 
-QSettings ini(const AppContext& ctx)
+const QString Section = QStringLiteral("ExpiryAlert");
+
+QString iniPath(const AppContext& ctx)
 {
-    return QSettings(ctx.dataPath(QStringLiteral("Sys.ini")), QSettings::IniFormat);
+    return ctx.dataPath(QStringLiteral("Sys.ini"));
 }
 
 } // namespace
 
 bool enabled(const AppContext& ctx, const QString& operatorNo)
 {
-    return ini(ctx).value(key("enabled", operatorNo), true).toBool();
+    return SysIni(iniPath(ctx)).flag(Section, key("enabled", operatorNo), true);
 }
 
 void setEnabled(const AppContext& ctx, const QString& operatorNo, bool enabled)
 {
-    ini(ctx).setValue(key("enabled", operatorNo), enabled);
+    SysIni::write(iniPath(ctx), Section, key("enabled", operatorNo), enabled ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 QDate quietDay(const AppContext& ctx, const QString& operatorNo)
 {
-    return QDate::fromString(ini(ctx).value(key("quiet", operatorNo)).toString(), Qt::ISODate);
+    return QDate::fromString(SysIni(iniPath(ctx)).value(Section, key("quiet", operatorNo)), Qt::ISODate);
 }
 
 void setQuietDay(const AppContext& ctx, const QString& operatorNo, QDate day)
 {
-    ini(ctx).setValue(key("quiet", operatorNo), day.toString(Qt::ISODate));
+    SysIni::write(iniPath(ctx), Section, key("quiet", operatorNo), day.toString(Qt::ISODate));
 }
 
 bool storeCounts(Database& db, StoreSide side, QDate today, int warningDays, QList<StoreExpiry>* rows,

@@ -1,4 +1,6 @@
 #include "admin/DatabaseBackup.h"
+#include "admin/ServerBackup.h"
+#include "db/Schema.h"
 #include "app/AppCommands.h"
 #include "core/ProgramDatabase.h"
 #include "app/MainWindow.h"
@@ -172,6 +174,11 @@ void TstServerBackup::failedRestoresLeaveTheDataAsItWas_data()
     QTest::newRow("cut off half-way") << "cut" << int(RestoreOutcome::Unusable) << "不是本系统的数据库备份";
     // everything is dropped and made anew before the operators are found missing: the transaction ends it all
     QTest::newRow("no operators") << "operators" << int(RestoreOutcome::Failed) << "没有操作员";
+    // an older dump, or a database of ours cut down: refused before anything changes
+    QTest::newRow("some of our tables missing") << "lacking" << int(RestoreOutcome::Unusable)
+                                                << "（缺少数据表：yf_rk、yf_rkyp、yf_kcsub）";
+    QTest::newRow("another program's database") << "foreign" << int(RestoreOutcome::Unusable)
+                                                 << "（缺少数据表：Public_User、Public_UserInfo、jb_yp、";
 }
 
 void TstServerBackup::failedRestoresLeaveTheDataAsItWas()
@@ -202,6 +209,35 @@ void TstServerBackup::failedRestoresLeaveTheDataAsItWas()
         QVERIFY(program.db.exec({"delete from jb_cd where id > 5", {}}));
         QVERIFY(program.db.exec({"delete from Public_User", {}}));
         QVERIFY(Schema::seedFirstRun(program.db, &error));
+    } else if (kind == "lacking") {
+        const DatabaseSettings cutDown = TestServer::createProgramDatabase();
+        {
+            Database other{firstRunContent()};
+            QVERIFY2(other.openServer(cutDown, &error), qPrintable(error));
+            QVERIFY(other.exec({"drop table yf_rk, yf_rkyp, yf_kcsub cascade", {}}));
+            QVERIFY2(ServerBackup::backup(other, file, &error), qPrintable(error));
+        }
+        TestServer::dropDatabase(cutDown);
+    } else if (kind == "foreign") {
+        // a database the program never opened, dumped by the server's own program
+        const DatabaseSettings foreign = TestServer::createDatabase();
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QPSQL", "foreign");
+            other.setHostName(foreign.host);
+            other.setPort(foreign.port);
+            other.setDatabaseName(foreign.name);
+            other.setUserName(foreign.user);
+            QVERIFY(other.open());
+            QVERIFY(QSqlQuery(other).exec("create table patients(id serial primary key, name text)"));
+            QVERIFY(QSqlQuery(other).exec("insert into patients(name) values('张三')"));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase("foreign");
+        QCOMPARE(QProcess::execute(ServerBackup::clientProgram("pg_dump"), {"--format=custom", "--file", file,
+                                   QStringLiteral("--dbname=host=%1 port=%2 user=%3 dbname=%4")
+                                       .arg(foreign.host).arg(foreign.port).arg(foreign.user, foreign.name)}),
+                 0);
+        TestServer::dropDatabase(foreign);
     }
     addStockIn(program.db, "RK0001", 2);
     const QString before = state(program.db);
@@ -264,6 +300,8 @@ void TstServerBackup::anOlderBackupGetsWhatItLacks()
     QVERIFY(program.db.exec({"drop table yk_rkyp_sums", {}}));
     QVERIFY(program.db.exec({"drop function yk_rkyp_sums_keep() cascade", {}}));
     QVERIFY(program.db.exec({"alter table Public_User drop column dayworm", {}}));
+    // and a stamp of an older structure
+    QVERIFY(program.db.exec({"update ykyf_structure set version = version - 1", {}}));
     QVERIFY2(backupDatabase(program.db, file, &error), qPrintable(error));
 
     // the live database is of this version again and goes on

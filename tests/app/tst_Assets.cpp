@@ -118,6 +118,11 @@ void TstAssets::manualCoversFirstRunAndEveryMenuItem_data()
     QTest::newRow("data folder") << "数据文件夹";
     QTest::newRow("installed data folder") << "~/.local/share/ykyf";
     QTest::newRow("about window") << "10-关于";
+    QTest::newRow("server mode") << "多台电脑共用一个数据库服务器";
+    QTest::newRow("the owner's and the daily role") << "数据库的所有者";
+    QTest::newRow("moving the file onto the server") << "ykyf --migrate-to-server";
+    QTest::newRow("backup on the server") << "pg_dump";
+    QTest::newRow("initialisation on a server empties every workstation") << "清空的是所有工作站共用的数据";
 }
 
 void TstAssets::manualCoversFirstRunAndEveryMenuItem()

@@ -4,6 +4,7 @@
 #include "support/TestProgram.h"
 #include "support/ModalDriver.h"
 #include "support/TestServer.h"
+#include "db/SysIni.h"
 
 #include <QFormLayout>
 #include <QLabel>
@@ -52,6 +53,7 @@ private slots:
     void quitWhenTheServerStaysAway();
     void retryOnceTheServerAnswers();
     void aboutTellsWhichDatabaseIsUsed();
+    void selfCheckWarnsOfAPasswordOthersCanRead();
 };
 
 void TstDatabaseStart::quitWhenTheServerStaysAway()
@@ -118,6 +120,23 @@ void TstDatabaseStart::aboutTellsWhichDatabaseIsUsed()
     QVERIFY(!installationProblems(program.ctx).join('\n').contains("数据库"));
     program.db.close();
     QVERIFY(installationProblems(program.ctx).contains("数据库没有打开：" + where));
+}
+
+void TstDatabaseStart::selfCheckWarnsOfAPasswordOthersCanRead()
+{
+    TestProgram program;
+    const QString ini = program.ctx.dataPath("Sys.ini");
+    // the program writes a password into a file only its owner reads
+    QVERIFY(SysIni::write(ini, "Database", "Password", "s;cret"));
+    QVERIFY(!installationProblems(program.ctx).join('\n').contains("Sys.ini"));
+    QVERIFY(QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+    QVERIFY(installationProblems(program.ctx)
+                .contains("Sys.ini 中有数据库密码，但本机其他用户也能读取它：" + QDir::toNativeSeparators(ini)
+                          + "。请把它改为只有所有者可读写（chmod 600），或者删去密码、改用 PostgreSQL 的密码文件（~/.pgpass）。"));
+    // without a password there is nothing to hide
+    QVERIFY(SysIni::write(ini, "Database", "Password", QString()));
+    QVERIFY(QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+    QVERIFY(!installationProblems(program.ctx).join('\n').contains("Sys.ini"));
 }
 
 QTEST_MAIN(TstDatabaseStart)

@@ -1,3 +1,4 @@
+#include "db/SysIni.h"
 #include "admin/DatabaseBackup.h"
 #include "masterdata/FirstRunContent.h"
 #include "app/AppCommands.h"
@@ -87,6 +88,7 @@ private slots:
     void commandsPresetTheirValues();
     void lockScreenNeedsTheOperatorsPassword();
     void backupAndExitCopiesTheDatabase();
+    void exitBackupOnServerOnlyWhereSysIniAsks();
     void exitDialogLeavesWithoutBackupOrShutsDown();
     void backgroundIsChosenAndRemembered();
     void manualOpensWithTheDesktop();
@@ -321,6 +323,8 @@ void TstMainWindow::lockScreenNeedsTheOperatorsPassword()
 void TstMainWindow::backupAndExitCopiesTheDatabase()
 {
     TestProgram program;
+    // a server workstation backs up at exit where Sys.ini asks it to
+    QVERIFY(SysIni::write(program.ctx.dataPath("Sys.ini"), "Backup", "OnExit", "1"));
     QVERIFY(program.db.exec({"INSERT INTO jb_cd(cd) VALUES('备份前的厂商')", {}}));
     QVERIFY(!QFileInfo::exists(program.ctx.dataPath("dbbak")));
     const QString copy = program.ctx.dataPath("dbbak/" + QDate::currentDate().toString("yyyy-MM-dd") + "/"
@@ -348,6 +352,31 @@ void TstMainWindow::backupAndExitCopiesTheDatabase()
     QString error;
     QVERIFY2(backup.open(copy, &error), qPrintable(error));
     QCOMPARE(columnTexts(backup, {"SELECT cd FROM jb_cd order by id", {}}), (QStringList{"备份前的厂商", "第二次"}));
+}
+
+// The exit dialog offers its backup always on the file; on a server only where Sys.ini says [Backup] OnExit=1.
+void TstMainWindow::exitBackupOnServerOnlyWhereSysIniAsks()
+{
+    TestProgram program;
+    const bool server = program.db.dialect().isServer();
+    MainWindow window(program.ctx, allCommandWindows());
+    for (const QString& onExit : {QString(), QStringLiteral("0"), QStringLiteral("1")}) {
+        QVERIFY(SysIni::write(program.ctx.dataPath("Sys.ini"), "Backup", "OnExit", onExit));
+        const bool offered = !server || onExit == "1";
+        ModalDriver driver;
+        driver.then([&](QWidget* w) {
+            QCOMPARE(w->objectName(), "TfrmQuit");
+            QCOMPARE(control<QToolButton>(w, "btn1")->isVisible(), offered);
+            QCOMPARE(control<QLineEdit>(w, "edt1")->isVisible(), offered);
+            QCOMPARE(control<QToolButton>(w, "SpeedButton1")->isVisible(), true);
+            clickButton(w, "btn2");
+        });
+        clickButton(&window, "btnQuit");
+        QVERIFY(driver.done());
+        QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join('|')));
+    }
+    QCOMPARE(program.system.quitCount, 0);
+    QVERIFY(!QFileInfo::exists(program.ctx.dataPath("dbbak")));
 }
 
 void TstMainWindow::exitDialogLeavesWithoutBackupOrShutsDown()

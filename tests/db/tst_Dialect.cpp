@@ -101,13 +101,13 @@ void TstDialect::settingsFromSysIni_data()
     QTest::addColumn<QString>("host");
     QTest::addColumn<int>("port");
     QTest::addColumn<QString>("name");
-    QTest::newRow("no section: the file") << QByteArray("[Skins]\nskinId=3\n") << "QSQLITE" << "" << 5432 << "";
+    QTest::newRow("no section: the file") << QByteArray("[Skins]\nskinId=3\n") << "QSQLITE" << "" << 0 << "";
     QTest::newRow("server") << QByteArray("[Database]\nDriver=QPSQL\nHost=10.0.0.5\nPort=5433\nName=ykyf\nUser=yk\n")
                             << "QPSQL" << "10.0.0.5" << 5433 << "ykyf";
-    QTest::newRow("driver in lower case") << QByteArray("[Database]\nDriver=qpsql\nHost=srv\n") << "QPSQL" << "srv" << 5432 << "";
-    QTest::newRow("bad port: the default") << QByteArray("[Database]\nDriver=QPSQL\nPort=abc\n") << "QPSQL" << "" << 5432 << "";
+    QTest::newRow("driver in lower case") << QByteArray("[Database]\nDriver=qpsql\nHost=srv\n") << "QPSQL" << "srv" << 0 << "";
+    QTest::newRow("bad port: none given") << QByteArray("[Database]\nDriver=QPSQL\nPort=abc\n") << "QPSQL" << "" << 0 << "";
     QTest::newRow("unknown driver: the file") << QByteArray("[Database]\nDriver=MYSQL\nHost=srv\n") << "QSQLITE" << "srv"
-                                              << 5432 << "";
+                                              << 0 << "";
 }
 
 void TstDialect::settingsFromSysIni()

@@ -143,6 +143,7 @@ void TstLimitCounts::tablesOfAnEarlierVersionAreMadeAnew()
         const QString t = LimitCounts::table(side);
         if (db.dialect().isServer()) {
             QVERIFY(db.exec({QStringLiteral("alter table %1 drop column 低于下限有存数").arg(t), {}}));
+            QVERIFY(db.exec({"update ykyf_structure set version = version - 1", {}}));
         } else {
             QVERIFY(db.exec({QStringLiteral("drop table %1").arg(t), {}}));
             QVERIFY(db.exec({QStringLiteral("create table %1(药品ID INTEGER PRIMARY KEY, 超上限数 INTEGER NOT NULL,"

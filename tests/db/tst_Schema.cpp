@@ -87,14 +87,15 @@ void TstSchema::newFileHasEveryTableWithColumnsInOrder()
     QCOMPARE(actual, columns);
     // 25 tables, besides sqlite_sequence of the autoincrement keys, the search indexes with their own tables (and
     // the batch tables' texts by stock name), the short substrings of the searched tables with their positions, the per-document sums of the line tables, the
-    // limit flags and the totals of the batches in stock of the stock tables, and the four tables of the
-    // traceability codes
+    // limit flags and the totals of the batches in stock of the stock tables, the four tables of the
+    // traceability codes, and on the server its structure stamp
     QStringList tables = program.db.connection().tables();
     const qsizetype traceTables = tables.removeIf([](const QString& t) { return t.startsWith("zs_"); });
     QCOMPARE(traceTables, 4);
     tables.removeIf([](const QString& t) {
         return t == "sqlite_sequence" || t.contains("_fts") || t.endsWith("_grams") || t.endsWith("_texts") || t == "search_positions"
-               || t.endsWith("yp_sums") || t.endsWith("kcsub_limits") || t.endsWith("kcsub_totals");
+               || t.endsWith("yp_sums") || t.endsWith("kcsub_limits") || t.endsWith("kcsub_totals")
+               || t == "ykyf_structure";
     });
     QCOMPARE(tables.size(), 25);
 }

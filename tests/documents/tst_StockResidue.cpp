@@ -18,29 +18,12 @@ private slots:
 
 namespace {
 
-DocumentLine lineOf(const QString& stockName, double quantity, qint64 batchId = 0)
-{
-    DocumentLine line;
-    line.stockName = stockName;
-    line.quantity = quantity;
-    line.wholesalePrice = 0.5;
-    line.purchasePrice = 0.45;
-    line.retailPrice = 0.8;
-    line.batch = "B001";
-    line.produced = "2025-01-01";
-    line.expires = "2097-01-01";
-    line.type = "西药";
-    line.unit = "粒";
-    line.batchId = batchId;
-    return line;
-}
-
 const QDateTime Now(QDate(2026, 12, 12), QTime(9, 0));
 
 void stockIn(Database& db, StoreSide side, const QString& stockName, double quantity)
 {
     StockInDocument document(side);
-    document.add(lineOf(stockName, quantity));
+    document.add(Fixtures::purchaseLine(stockName, quantity));
     QString error;
     QVERIFY2(document.save(db, {QString(), "国药控股", side.pick("中心药库", "门诊药房"), "张三", ""}, "管理员", Now,
                            nullptr, &error),
@@ -51,7 +34,7 @@ void stockOut(Database& db, StoreSide side, const QString& receiver, qint64 batc
               double quantity)
 {
     StockOutDocument document(side);
-    document.add(lineOf(stockName, quantity, batchId));
+    document.add(Fixtures::purchaseLine(stockName, quantity, batchId));
     QString error;
     QCOMPARE(document.save(db, {QString(), receiver, side.pick("中心药库", "门诊药房"), "李四"}, "管理员", Now, nullptr,
                            &error),

@@ -65,6 +65,22 @@ for dependency in libqt6core6 libqt6gui6 libqt6widgets6 libqt6sql6 libqt6printsu
     echo "$depends" | grep -qE "(^|, )$dependency( |,|$)" || fail "Depends names $dependency"
 done
 pass "Depends names Qt 6, the SQLite driver, the platform plugins and the fonts"
+recommends=$(dpkg-deb -f "$deb" Recommends)
+for recommended in libqt6sql6-psql postgresql-client; do
+    echo "$recommends" | grep -qE "(^|, )$recommended( |,|$)" || fail "Recommends names $recommended (server mode)"
+done
+pass "Recommends: $recommends"
+for doc in copyright changelog.gz; do
+    grep -qxF "/usr/share/doc/ykyf/$doc" "$work/contents" || fail "package holds /usr/share/doc/ykyf/$doc"
+done
+if command -v lintian >/dev/null; then
+    lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1
+    status=$?
+    cat "$work/lintian"
+    check "lintian finds no error" [ "$status" -eq 0 ]
+else
+    fail "lintian is installed (scripts/install-deps)"
+fi
 check "no dictionary data at run time: the input-code tables are built in" \
     bash -c "! grep -q rime <<<'$depends'"
 
@@ -88,10 +104,11 @@ find "$root" -type f | sort >"$work/root.before"
 
 home="$work/home"
 mkdir -p "$home"
-run() { # the unpacked program as a new user of a fresh desktop session, offscreen
-    env -i PATH=/usr/bin:/bin HOME="$home" XDG_DATA_HOME="$home/.local/share" XDG_CONFIG_HOME="$home/.config" \
-        XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 "$root/usr/bin/ykyf" "$@"
-}
+# the unpacked program as a new user of a fresh desktop session, offscreen; env runs it in its own place, so the
+# process started in the background is the program itself
+program=(env -i PATH=/usr/bin:/bin HOME="$home" XDG_DATA_HOME="$home/.local/share" XDG_CONFIG_HOME="$home/.config"
+         XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 "$root/usr/bin/ykyf")
+run() { "${program[@]}" "$@"; }
 mkdir -m 700 "$work/runtime"
 
 run --version >"$work/version" 2>&1
@@ -113,7 +130,7 @@ check "the copies are the shipped templates" diff -rq -x .shipped.ini "$root$sha
 
 # the program as the menu starts it: it stays up (waiting for its login) and writes only into the data folder
 rm -f "$data/d.mdb"
-run >"$work/gui.log" 2>&1 &
+"${program[@]}" >"$work/gui.log" 2>&1 &
 pid=$!
 for _ in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15; do
     [ -s "$data/d.mdb" ] && break
@@ -122,8 +139,10 @@ done
 sleep 1
 if kill -0 "$pid" 2>/dev/null; then
     pass "the program starts and waits for its login"
+    check "the process waiting is the program" grep -q "^$root/usr/bin/ykyf" <(tr '\0' '\n' <"/proc/$pid/cmdline")
     kill "$pid"
     wait "$pid" 2>/dev/null
+    check "the program is stopped" bash -c "! pgrep -f '^$root/usr/bin/ykyf' >/dev/null"
 else
     cat "$work/gui.log"
     fail "the program starts and waits for its login"

@@ -220,6 +220,8 @@ int main(int argc, char* argv[])
         QTextStream(stderr) << "busy timeout not set: " << error << Qt::endl;
         return 1;
     }
+    // on a server the other workstations see which copy holds the writers' turn
+    db.setWorkstation(QStringLiteral("saver %1").arg(args.value(3)));
     QTextStream(stdout) << "ready" << Qt::endl;
     Booker booker(db, args.value(3).toUInt());
     const int count = args.value(4).toInt();

@@ -12,6 +12,23 @@
 
 namespace Fixtures {
 
+DocumentLine purchaseLine(const QString& stockName, double quantity, qint64 batchId)
+{
+    DocumentLine line;
+    line.stockName = stockName;
+    line.quantity = quantity;
+    line.wholesalePrice = 0.5;
+    line.purchasePrice = 0.45;
+    line.retailPrice = 0.8;
+    line.batch = QStringLiteral("B001");
+    line.produced = QStringLiteral("2025-01-01");
+    line.expires = QStringLiteral("2097-01-01");
+    line.type = QStringLiteral("西药");
+    line.unit = QStringLiteral("粒");
+    line.batchId = batchId;
+    return line;
+}
+
 qint64 insertRow(Database& db, const QString& table, const QVariantMap& fields)
 {
     QStringList columns, marks;

@@ -2,6 +2,7 @@
 
 #include "db/Statement.h"
 #include "db/StoreSide.h"
+#include "documents/StockRule.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -19,6 +20,9 @@ QString stockNameOf(Database& db, qint64 drugId);
 // A batch row of `side`'s stock table; `fields` overrides the defaults (store 中心药库 / 门诊药房, 结存 10,
 // 批号 B001, dates 2025-01-01 / 2097-01-01, prices 0.5/0.45/0.8, 单位 粒). Returns the id.
 qint64 addStock(Database& db, StoreSide side, const QString& stockName, const QVariantMap& fields = {});
+// A stock-in line of the stock name: batch B001 made 2025-01-01 good until 2097-01-01, bought at 0.45, wholesale
+// 0.5, retail 0.8, 西药 in 粒; `batchId` the batch row it goes into, 0 for the one the save finds or makes.
+DocumentLine purchaseLine(const QString& stockName, double quantity, qint64 batchId = 0);
 // Inserts a row into any table from column → value.
 qint64 insertRow(Database& db, const QString& table, const QVariantMap& fields);
 // How many rows `table` holds (under an optional condition with bound values).

@@ -22,11 +22,6 @@ DatabaseSettings clusterSettings(const QString& name)
     return Cluster::settings(clusterFolder(), name);
 }
 
-void administer(const QString& sql)
-{
-    Cluster::administer(clusterFolder(), sql);
-}
-
 bool templateExists(const QString& name)
 {
     QVariant found;
@@ -35,6 +30,38 @@ bool templateExists(const QString& name)
 }
 
 } // namespace
+
+void administer(const QString& sql, const QVariantList& values, QVariant* value)
+{
+    Cluster::administer(clusterFolder(), sql, values, value);
+}
+
+DatabaseSettings settingsFor(const QString& database)
+{
+    return clusterSettings(database);
+}
+
+void createPasswordRole(const QString& role, const QString& password, const QString& attributes)
+{
+    // a role's password is part of its statement, which takes no bound value: the server's own quoting makes it
+    // a literal whatever it holds
+    QVariant literal;
+    administer(QStringLiteral("select quote_literal(?)"), {password}, &literal);
+    dropRole(role);
+    administer(QStringLiteral("create role %1 login %2 in role ykyf_password password %3")
+                   .arg(role, attributes, literal.toString()));
+}
+
+void dropRole(const QString& role)
+{
+    QVariant exists;
+    administer(QStringLiteral("select 1 from pg_roles where rolname = ?"), {role}, &exists);
+    if (!exists.isValid())
+        return;
+    // what the role owns in the databases that still exist goes with them; its grants are taken back here
+    administer(QStringLiteral("drop owned by %1").arg(role));
+    administer(QStringLiteral("drop role %1").arg(role));
+}
 
 bool active()
 {

@@ -2,6 +2,8 @@
 
 #include "db/DatabaseSettings.h"
 
+#include <QVariant>
+
 // The database server the tests run on as well as on the file: when the environment names a throwaway cluster
 // (YKYF_TEST_SERVER, the folder scripts/pg-test-cluster started it in), every TestProgram gets a new, empty
 // database on it instead of a file.
@@ -14,6 +16,13 @@ DatabaseSettings createDatabase();
 // empty database leaves it.
 DatabaseSettings createProgramDatabase();
 void dropDatabase(const DatabaseSettings& settings);
+// Runs one statement on the cluster's maintenance database as its owner (see Cluster::administer).
+void administer(const QString& sql, const QVariantList& values = {}, QVariant* value = nullptr);
+// Where the cluster is reached: its host and port, the owner's role, the database named.
+DatabaseSettings settingsFor(const QString& database);
+// A role that logs in with `password` (the server checks it), dropped with what it owns by dropRole().
+void createPasswordRole(const QString& role, const QString& password, const QString& attributes = {});
+void dropRole(const QString& role);
 
 } // namespace TestServer
 

@@ -49,8 +49,7 @@ bool Database::upgradeAside(const QString& path, QString* error, const Schema::P
         Database aside(m_firstRun);
         return aside.connectFile(path, &asideError) && Schema::ensure(aside, &asideError, [&](int done, int total) {
             const QMutexLocker locked(&reportsLock);
-            if (reports.isEmpty() || reports.constLast() != qMakePair(done, total))
-                reports.append({done, total});
+            reports.append({done, total});
         });
     });
     m_ticking = true;

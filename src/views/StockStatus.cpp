@@ -12,12 +12,15 @@ namespace {
 const QString TotalsColumns = QStringLiteral(
     "select count(*), sum(结存), sum(结存*批发价), sum(结存*实进价), sum(结存*零售价) from %1");
 
-StockQuery build(StoreSide side, const QString& where, const QVariantList& values, const QString& order = {})
+// The list and the totals of the store's batches under `where`; the totals read `totalsFrom` when given (the
+// table spelled with the index they are summed in).
+StockQuery build(StoreSide side, const QString& where, const QVariantList& values, const QString& order = {},
+                 const QString& totalsFrom = {})
 {
     const QString table = side.table("kcsub");
     const QString condition = where.isEmpty() ? QString() : " where " + where;
     return {{QStringLiteral("select * from %1").arg(table) + condition + order, values},
-            {TotalsColumns.arg(table) + condition, values}};
+            {TotalsColumns.arg(totalsFrom.isEmpty() ? table : totalsFrom) + condition, values}};
 }
 
 } // namespace
@@ -35,16 +38,13 @@ std::optional<StockQuery> quickSearch(StoreSide side, const QString& text)
     const auto codes = codeCondition(side, text);
     if (!codes)
         return std::nullopt;
-    StockQuery query = build(side, QStringLiteral("结存<>0 and (%1)").arg(codes->sql), codes->values);
     // A letter or two, which many stock names hold, is looked for in every batch in stock: the totals read the
     // index of those batches, which carries the codes and what is summed, rather than every batch row (the planner
     // takes the table, its rows and the index's looking alike to it). A longer text finds its few names first.
-    if (!TextSearch::indexAnswers(text)) {
-        const QString table = side.table("kcsub");
-        query.totals.sql = TotalsColumns.arg(table + QStringLiteral(" indexed by ix_%1_stocked").arg(table))
-                           + QStringLiteral(" where 结存<>0 and (%1)").arg(codes->sql);
-    }
-    return query;
+    const QString table = side.table("kcsub");
+    const QString totalsFrom =
+        TextSearch::indexAnswers(text) ? QString() : QStringLiteral("%1 indexed by ix_%1_stocked").arg(table);
+    return build(side, QStringLiteral("结存<>0 and (%1)").arg(codes->sql), codes->values, {}, totalsFrom);
 }
 
 std::optional<StockQuery> quickSearch(Database& db, StoreSide side, const QString& text)

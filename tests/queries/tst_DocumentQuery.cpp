@@ -346,16 +346,8 @@ void TstDocumentQuery::aSavedPurchaseIsFoundAndTotalled()
     const QString name = stockNameOf(p.db, addDrug(p.db));
     StockInDocument purchase(StoreSide::warehouse());
     for (const auto& [quantity, batch] : {std::pair{12.0, "B1"}, {3.0, "B2"}}) {
-        DocumentLine line;
-        line.stockName = name;
-        line.quantity = quantity;
-        line.wholesalePrice = 0.5;
-        line.purchasePrice = 0.45;
-        line.retailPrice = 0.8;
+        DocumentLine line = purchaseLine(name, quantity);
         line.batch = batch;
-        line.produced = "2025-01-01";
-        line.expires = "2097-01-01";
-        line.unit = "粒";
         purchase.add(line);
     }
     QString number, error;
